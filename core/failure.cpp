@@ -1,0 +1,22 @@
+#include "core/failure.h"
+
+#include <cstring>
+#include <utility>
+
+namespace korvane {
+
+Failure::Failure(std::int32_t number, std::string description)
+    : number_(number), description_(std::move(description)) {}
+
+Failure Failure::fromErrno(int error) {
+    return Failure(error, std::strerror(error));
+}
+
+Failure overflowFailure() { return Failure(6, "Overflow"); }
+Failure indexOutOfRangeFailure() { return Failure(9, "Subscript out of range"); }
+Failure pastEndOfFileFailure() { return Failure(62, "Input past end of file"); }
+Failure noCodePageCharFailure() {
+    return Failure(1001, "A character has no Windows-1251 code and cannot be written");
+}
+
+}  // namespace korvane

@@ -1,0 +1,32 @@
+#pragma once
+// The one failure type of the program: a 32-bit number and a description.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace korvane {
+
+class Failure : public std::exception {
+public:
+    Failure(std::int32_t number, std::string description);
+
+    std::int32_t number() const noexcept { return number_; }
+    const std::string& description() const noexcept { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+    // An operating-system failure: errno and strerror's text for it.
+    static Failure fromErrno(int error);
+
+private:
+    std::int32_t number_;
+    std::string description_;
+};
+
+// The program's own failures, with fixed numbers and texts.
+Failure overflowFailure();          // a 16-bit count left its range
+Failure indexOutOfRangeFailure();   // a table or list index outside its bounds
+Failure pastEndOfFileFailure();     // a read asked for more than the file holds
+Failure noCodePageCharFailure();    // a character with no Windows-1251 code cannot be written
+
+}  // namespace korvane

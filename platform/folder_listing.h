@@ -1,0 +1,26 @@
+#pragma once
+// Listing a folder with the raw bytes of every name (Qt's listing would skip names
+// that are not valid UTF-8).
+
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct ListedName {
+    std::string raw;       // the name's bytes, exactly as the file system holds them
+    std::u32string text;   // decodeFileName(raw): for display and transliteration
+};
+
+// Every entry of `folder` that is not a folder (a link to a folder counts as a folder),
+// hidden dot-files included, sorted as a file manager does: case-insensitive,
+// numbers in numeric order. Throws Failure when the folder cannot be read.
+std::vector<ListedName> listFiles(const std::string& folder);
+
+// The sub-folders of `folder` (links to folders included), sorted the same way.
+std::vector<ListedName> listSubfolders(const std::string& folder);
+
+// `folder` joined with `name` with one separator between them.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+}  // namespace korvane
