@@ -1,5 +1,6 @@
 #include "core/transliteration.h"
 
+#include "core/case_fast.h"
 #include "core/text.h"
 #include "core/utf8.h"
 
@@ -12,17 +13,20 @@ constexpr char32_t kSmallYa = 0x044F;
 constexpr char32_t kDecoded = 0xFFFD;
 
 bool isRussianLetter(char32_t c) {
-    const char32_t lower = toLower(c);
+    if (c < 0x80) {
+        return false;
+    }
+    const char32_t lower = lowerFast(c);
     return lower == kSmallYo || (lower >= kSmallA && lower <= kSmallYa);
 }
 
 bool isUpperCase(char32_t c) {
-    return toLower(c) != c;
+    return lowerFast(c) != c;
 }
 
 // The table slot of a Russian letter: 184 for ё and Ё, 224..255 for а..я and А..Я.
 int letterCode(char32_t c) {
-    const char32_t lower = toLower(c);
+    const char32_t lower = lowerFast(c);
     return lower == kSmallYo ? 184 : 224 + static_cast<int>(lower - kSmallA);
 }
 
@@ -33,20 +37,20 @@ void appendLetter(char32_t c, char32_t previous, char32_t next, const LetterTabl
     const std::u32string& text = letters[letterCode(c)];
     if (!isUpperCase(c)) {
         for (const char32_t t : text) {
-            append(toLower(t));
+            append(lowerFast(t));
         }
         return;
     }
     // Both neighbours are always tested, but only for a text of two or more characters.
     if (text.size() < 2 || isUpperCase(previous) || isUpperCase(next)) {
         for (const char32_t t : text) {
-            append(toUpper(t));
+            append(upperFast(t));
         }
         return;
     }
-    append(toUpper(text.front()));
+    append(upperFast(text.front()));
     for (std::size_t i = 1; i < text.size(); ++i) {
-        append(toLower(text[i]));
+        append(lowerFast(text[i]));
     }
 }
 
