@@ -193,7 +193,7 @@ void LoadLetters(LetterTable& table) {
     if (fd.get() < 0) {
         throw Failure::fromErrno(errno);
     }
-    std::string buffer(64 * 1024, '\0');
+    std::string buffer(std::size_t{64} * 1024, '\0');
     FieldReader reader([&]() -> std::string_view {
         for (;;) {
             const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());

@@ -123,7 +123,7 @@ TEST_F(SaveLettersTest, characterWithoutCode_failsAndLeavesTheOldFileByteIdentic
 // it in place would have emptied it first), and no temporary file is left behind.
 TEST_F(SaveLettersTest, fullDisk_failsAndLeavesTheOldFileByteIdentical) {
     folder.makeFolder("disk");
-    auto disk = testing::ScopedMount::tmpfs(folder.file("disk"), 64 * 1024);
+    auto disk = testing::ScopedMount::tmpfs(folder.file("disk"), std::size_t{64} * 1024);
     if (!disk.mounted()) {
         GTEST_SKIP() << "a full disk cannot be made here: " << disk.why();
     }
