@@ -9,7 +9,7 @@
 #include "core/program_folder.h"
 #include "core/text.h"
 #include "tests/core/letter_files.h"
-#include "tests/core/scoped_mount.h"
+#include "tests/support/scoped_mount.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvane {

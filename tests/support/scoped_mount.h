@@ -9,7 +9,7 @@
 namespace korvane::testing {
 
 class ScopedMount {
-  public:
+public:
     // A tmpfs of `bytes` bytes on the empty folder `where`.
     static ScopedMount tmpfs(const std::string& where, std::size_t bytes);
     // `source` seen read-only at the empty folder `where`.
@@ -24,7 +24,7 @@ class ScopedMount {
     bool mounted() const { return !where_.empty(); }
     const std::string& why() const { return why_; }
 
-  private:
+private:
     ScopedMount(std::string where, std::string why) : where_(std::move(where)), why_(std::move(why)) {}
 
     std::string where_;  // empty when nothing is mounted

@@ -1,4 +1,4 @@
-#include "tests/core/scoped_mount.h"
+#include "tests/support/scoped_mount.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
