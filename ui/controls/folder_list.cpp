@@ -134,6 +134,10 @@ void FolderList::openItem(QTreeWidgetItem* item) {
     emit Change();
 }
 
+void FolderList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {
+    // A folder list, not a tree: every folder stays open, so no expand arrows are drawn.
+}
+
 void FolderList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         openItem(currentItem());
