@@ -17,7 +17,7 @@ class Dialogs;
 class frmLetters : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     // Builds the window over `owner` (whose icon it takes) and loads Letters.txt into its
     // rows. When the table cannot be read, shows the table-file failure message and closes
     // itself: loaded() is then false and the window is never shown.
@@ -44,7 +44,7 @@ class frmLetters : public QDialog {
     // Closes without writing.
     void cmdCancel_Click();
 
-  private:
+private:
     void Form_Load();
     int selectedRow() const;
 

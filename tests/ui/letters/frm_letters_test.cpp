@@ -35,7 +35,7 @@ std::string withZheLine(const std::string& latin) {
 }
 
 class FrmLettersTest : public LettersTest {
-  protected:
+protected:
     QWidget owner;
 };
 

@@ -8,13 +8,19 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/letter_table.h"
+#include "tests/support/scoped_mount.h"
 #include "tests/ui/letters/letters_fixture.h"
 #include "ui/letters/frm_letters.h"
 
@@ -23,12 +29,12 @@ namespace {
 
 // Notes whether a letters editor was ever put on screen.
 class EditorShowWatcher : public QObject {
-  public:
+public:
     EditorShowWatcher() { qApp->installEventFilter(this); }
     ~EditorShowWatcher() override { qApp->removeEventFilter(this); }
     bool seen() const { return seen_; }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && qobject_cast<frmLetters*>(watched) != nullptr) {
             seen_ = true;
@@ -36,12 +42,12 @@ class EditorShowWatcher : public QObject {
         return false;
     }
 
-  private:
+private:
     bool seen_ = false;
 };
 
 class LettersCommandTest : public LettersTest {
-  protected:
+protected:
     void SetUp() override {
         owner.setGeometry(300, 200, 640, 480);
         owner.show();
@@ -186,26 +192,74 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"cutShort", tableFile(defaultLatins()).substr(0, 120)}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
 
-// A save that fails for real. `immutable` names what is made immutable ("" for nothing).
+// What makes the save fail, for real: the immutable attribute on the program's folder or
+// on Letters.txt, the folder seen through a read-only mount, a full disk, or a Latin text
+// with a character that Windows-1251 lacks.
+enum class SaveBlocker { ImmutableFolder, ImmutableFile, ReadOnlyFolder, FullDisk, NoCodePageChar };
+
 struct FailedSaveCase {
     const char* name;
-    const char* immutable;
-    const char* answer;  // UTF-8
+    SaveBlocker blocker;
+    const char* answer;  // the new text of ж, UTF-8
 };
+
+std::vector<std::string> namesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class LettersCommandFailedSaveTest : public LettersCommandTest,
                                      public ::testing::WithParamInterface<FailedSaveCase> {};
 
 TEST_P(LettersCommandFailedSaveTest, showsTheTableFileMessage_closes_andLeavesTheOldTableWhole) {
-    const std::string before = tableBytes();
+    std::string where = folder.path();  // the program's folder while the editor saves
     std::optional<Immutable> locked;
-    if (*GetParam().immutable != '\0') {
-        locked.emplace(std::string(GetParam().immutable) == "." ? folder.path()
-                                                                : folder.file(GetParam().immutable));
-        if (!locked->ok()) {
-            GTEST_SKIP() << locked->why();
-        }
+    std::optional<ScopedMount> mount;
+    switch (GetParam().blocker) {
+        case SaveBlocker::ImmutableFolder:
+            locked.emplace(folder.path());
+            break;
+        case SaveBlocker::ImmutableFile:
+            locked.emplace(folder.file("Letters.txt"));
+            break;
+        case SaveBlocker::ReadOnlyFolder:
+            folder.makeFolder("source");
+            folder.makeFolder("readonly");
+            folder.write("source/Letters.txt", tableFile(defaultLatins()));
+            mount.emplace(ScopedMount::readOnlyBind(folder.file("source"), folder.file("readonly")));
+            where = folder.file("readonly");
+            break;
+        case SaveBlocker::FullDisk:
+            folder.makeFolder("disk");
+            mount.emplace(ScopedMount::tmpfs(folder.file("disk"), std::size_t{64} * 1024));
+            if (mount->mounted()) {
+                folder.write("disk/Letters.txt", tableFile(defaultLatins()));
+                fillFileSystem(folder.file("disk"), "filler");
+            }
+            where = folder.file("disk");
+            break;
+        case SaveBlocker::NoCodePageChar:
+            break;
     }
+    if (locked && !locked->ok()) {
+        GTEST_SKIP() << locked->why();
+    }
+    if (mount && !mount->mounted()) {
+        GTEST_SKIP() << mount->why();
+    }
+    ScopedProgramFolder programFolderForThisCase(where);
+    const std::string before = readFile(where + "/Letters.txt");
+    const std::vector<std::string> namesBefore = namesIn(where);
+
     dialogs.answerInput(QString::fromUtf8(GetParam().answer));
     dialogs.answerMessage(MessageAnswer::Ok);
     whileEditorOpen([&](frmLetters& editor) {
@@ -229,19 +283,20 @@ TEST_P(LettersCommandFailedSaveTest, showsTheTableFileMessage_closes_andLeavesTh
         << message.text.toStdString();
     EXPECT_TRUE(message.text.endsWith(QStringLiteral("\r\nProgram terminated.")))
         << message.text.toStdString();
-    EXPECT_EQ(tableBytes(), before);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Letters.txt"}) << "a temporary file was left";
+    EXPECT_EQ(readFile(where + "/Letters.txt"), before);
+    EXPECT_EQ(namesIn(where), namesBefore) << "a temporary file was left behind";
     EXPECT_EQ(startupRuns, 1);
     EXPECT_TRUE(reloaded) << "the main window's reload must find the old table";
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, LettersCommandFailedSaveTest,
-                         ::testing::Values(FailedSaveCase{"folderCannotTakeANewFile", ".", "J"},
-                                           FailedSaveCase{"fileCannotBeReplaced", "Letters.txt", "J"},
-                                           FailedSaveCase{"textWithoutAWindows1251Code", "", "中"}),
-                         [](const ::testing::TestParamInfo<FailedSaveCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LettersCommandFailedSaveTest,
+    ::testing::Values(FailedSaveCase{"folderTakesNoNewFile", SaveBlocker::ImmutableFolder, "J"},
+                      FailedSaveCase{"fileCannotBeReplaced", SaveBlocker::ImmutableFile, "J"},
+                      FailedSaveCase{"folderIsReadOnly", SaveBlocker::ReadOnlyFolder, "J"},
+                      FailedSaveCase{"diskIsFull", SaveBlocker::FullDisk, "J"},
+                      FailedSaveCase{"textWithoutAWindows1251Code", SaveBlocker::NoCodePageChar, "中"}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::testing

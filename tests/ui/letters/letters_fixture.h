@@ -31,7 +31,7 @@ inline constexpr int kZheRow = 7;
 
 // A program folder of its own for every test, with the default table in it.
 class LettersTest : public ::testing::Test {
-  protected:
+protected:
     LettersTest();
 
     std::string tableBytes() const { return folder.read("Letters.txt"); }
@@ -59,7 +59,7 @@ void whileEditorOpen(std::function<void(frmLetters&)> drive);
 // makes writes fail even for root. ok() is false, with why() saying why, where the
 // file system or the process's capabilities do not allow it.
 class Immutable {
-  public:
+public:
     explicit Immutable(std::string path);
     ~Immutable();
     Immutable(const Immutable&) = delete;
@@ -68,7 +68,7 @@ class Immutable {
     bool ok() const { return ok_; }
     const std::string& why() const { return why_; }
 
-  private:
+private:
     std::string path_;
     bool ok_ = false;
     std::string why_;
