@@ -120,9 +120,10 @@ TEST_F(FrmLettersTest, list_usesABold12PointFixedPitchFontThatHasCyrillicLetters
     const QFontMetrics metrics(font);
     const std::string family = QFontInfo(font).family().toStdString();
     const int width = metrics.horizontalAdvance(QLatin1Char('W'));
-    for (const QString& glyph : QString::fromUtf8("iWёжщЯ ")) {
-        EXPECT_EQ(metrics.horizontalAdvance(glyph), width) << family << ": " << glyph.toStdString();
-        EXPECT_TRUE(metrics.inFontUcs4(glyph.at(0).unicode())) << family << ": " << glyph.toStdString();
+    for (const QChar glyph : QString::fromUtf8("iWёжщЯ ")) {
+        const std::string shown = QString(glyph).toStdString();
+        EXPECT_EQ(metrics.horizontalAdvance(glyph), width) << family << ": " << shown;
+        EXPECT_TRUE(metrics.inFontUcs4(glyph.unicode())) << family << ": " << shown;
     }
 }
 
