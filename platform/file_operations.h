@@ -8,7 +8,7 @@ namespace korvane {
 // One folder, opened once and used through its handle for every operation, so that
 // a folder swapped for a link while a batch runs cannot redirect a file.
 class FolderHandle {
-public:
+  public:
     // Throws Failure when the folder cannot be opened.
     explicit FolderHandle(const std::string& path);
     ~FolderHandle();
@@ -20,20 +20,21 @@ public:
     // Each throws Failure (errno and strerror's text, or the program's own failure):
     // - a name that is empty, ".", "..", or holds "/" or NUL is refused;
     // - an existing `to` is never replaced (EEXIST);
-    // - `from` == `to` succeeds without touching the file.
+    // - `from` == `to` succeeds without touching the file (it must exist).
     void renameFile(const std::string& from, const std::string& to);
     // Copies a regular file into a temporary in the same folder and publishes it under
     // `to` only when complete, with the source's permissions and modification time.
     // A source that is not a regular file is refused.
     void copyFile(const std::string& from, const std::string& to);
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };
 
-// The failure for a name that would leave the folder or name something else.
-// (number and description fixed in one place)
+// Whether `name` names an entry of the folder itself: not empty, not "." or "..", and
+// holding neither "/" nor NUL. The operations above refuse any other name with
+// badFileNameFailure(); it is never resolved as a path.
 bool isPlainFileName(const std::string& name);
 
 }  // namespace korvane
