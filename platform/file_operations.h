@@ -8,7 +8,7 @@ namespace korvane {
 // One folder, opened once and used through its handle for every operation, so that
 // a folder swapped for a link while a batch runs cannot redirect a file.
 class FolderHandle {
-  public:
+public:
     // Throws Failure when the folder cannot be opened.
     explicit FolderHandle(const std::string& path);
     ~FolderHandle();
@@ -27,7 +27,7 @@ class FolderHandle {
     // A source that is not a regular file is refused.
     void copyFile(const std::string& from, const std::string& to);
 
-  private:
+private:
     std::string path_;
     int fd_ = -1;
 };

@@ -20,7 +20,7 @@ namespace {
 }
 
 class UniqueFd {
-  public:
+public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
     ~UniqueFd() { reset(); }
     UniqueFd(const UniqueFd&) = delete;
@@ -42,7 +42,7 @@ class UniqueFd {
         }
     }
 
-  private:
+private:
     int fd_;
 };
 
@@ -127,7 +127,7 @@ void copyAttributes(int target, const struct stat& source) {
 
 // A hidden name, created exclusively, removed again unless published.
 class NamedTemporary {
-  public:
+public:
     explicit NamedTemporary(int folderFd) : folderFd_(folderFd) {
         std::random_device seed;
         std::mt19937_64 random(seed());
@@ -168,7 +168,7 @@ class NamedTemporary {
         name_.clear();
     }
 
-  private:
+private:
     int folderFd_;
     UniqueFd fd_;
     std::string name_;

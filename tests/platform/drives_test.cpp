@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
-#include "tests/platform/scoped_mount.h"
+#include "tests/support/scoped_mount.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvane {
@@ -60,7 +61,7 @@ TEST(Drives, systemDrives_holdsTheRootAndNoSystemFolder) {
 
 // Restores the working folder when the test ends.
 class ScopedWorkingFolder {
-  public:
+public:
     explicit ScopedWorkingFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
     }
@@ -68,27 +69,27 @@ class ScopedWorkingFolder {
     ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
     ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
 
-  private:
+private:
     std::filesystem::path previous_;
 };
 
 // A real second volume: a small tmpfs mounted inside a temporary folder.
 class MountedVolume : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
-        std::string why;
-        volume = ScopedMount::tmpfs(parent.file("флешка"), 1 << 20, why);
-        if (!volume) {
-            GTEST_SKIP() << "needs a mounted volume: " << why;
+        parent.makeFolder("флешка");
+        volume.emplace(ScopedMount::tmpfs(root, 1 << 20));
+        if (!volume->mounted()) {
+            GTEST_SKIP() << "needs a mounted volume: " << volume->why();
         }
-        std::filesystem::create_directories(volume->path() + "/Документы/\xC0\xF0\xF5\xE8\xE2");
+        std::filesystem::create_directories(root + "/Документы/\xC0\xF0\xF5\xE8\xE2");
     }
     TempFolder parent;
-    std::unique_ptr<ScopedMount> volume;
+    const std::string root = parent.file("флешка");
+    std::optional<ScopedMount> volume;
 };
 
 TEST_F(MountedVolume, driveOf_givesTheMountPointForFoldersMissingFoldersAndRawNamesOnIt) {
-    const std::string& root = volume->path();
     EXPECT_EQ(driveOf(root), root);
     EXPECT_EQ(driveOf(root + "/Документы"), root);
     EXPECT_EQ(driveOf(root + "/Документы/"), root);
@@ -102,14 +103,14 @@ TEST_F(MountedVolume, systemDrives_listsAUserMountUnderTmp) {
     if (!parent.path().starts_with("/tmp/")) {
         GTEST_SKIP() << "the temporary folder is not under /tmp: " << parent.path();
     }
-    EXPECT_THAT(systemDrives(), Contains(volume->path()));
+    EXPECT_THAT(systemDrives(), Contains(root));
 }
 
 TEST_F(MountedVolume, currentFolderOf_isTheWorkingFolderOnItsDriveAndTheRootElsewhere) {
-    const std::string working = volume->path() + "/Документы";
+    const std::string working = root + "/Документы";
     const ScopedWorkingFolder cd(working);
-    EXPECT_EQ(currentFolderOf(volume->path()), working);
-    EXPECT_EQ(currentFolderOf(volume->path() + "/"), working);
+    EXPECT_EQ(currentFolderOf(root), working);
+    EXPECT_EQ(currentFolderOf(root + "/"), working);
     const std::string otherDrive = driveOf(parent.path());
     EXPECT_EQ(currentFolderOf(otherDrive), otherDrive);
     EXPECT_THAT(systemDrives(), Not(Contains(working)));

@@ -22,7 +22,7 @@
 #include "core/failure.h"
 #include "platform/no_replace.h"
 #include "platform/safe_copy.h"
-#include "tests/platform/scoped_mount.h"
+#include "tests/support/scoped_mount.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvane {
@@ -121,7 +121,7 @@ struct RenameWay {
 };
 
 class RenameTest : public ::testing::TestWithParam<RenameWay> {
-  protected:
+protected:
     void rename(const std::string& from, const std::string& to) { rename(folder.path(), from, to); }
     void rename(const std::string& folderPath, const std::string& from, const std::string& to) {
         const int fd = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -169,12 +169,13 @@ TEST_P(RenameTest, aMissingSource_failsWithEnoent) {
 TEST_P(RenameTest, onAReadOnlyFileSystem_failsWithErofs) {
     folder.makeFolder("данные");
     folder.write("данные/Отчёт.txt", "report");
-    std::string why;
-    const auto readOnly = ScopedMount::readOnlyBind(folder.file("данные"), folder.file("только чтение"), why);
-    if (!readOnly) {
-        GTEST_SKIP() << "needs a read-only bind mount: " << why;
+    folder.makeFolder("только чтение");
+    const std::string readOnly = folder.file("только чтение");
+    const auto mount = ScopedMount::readOnlyBind(folder.file("данные"), readOnly);
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "needs a read-only bind mount: " << mount.why();
     }
-    EXPECT_EQ(failureOf([&] { rename(readOnly->path(), "Отчёт.txt", "Otchyot.txt"); }).number(), EROFS);
+    EXPECT_EQ(failureOf([&] { rename(readOnly, "Отчёт.txt", "Otchyot.txt"); }).number(), EROFS);
     EXPECT_THAT(entriesOf(folder.file("данные")), ElementsAre("Отчёт.txt"));
 }
 
@@ -268,7 +269,7 @@ struct CopyWay {
 };
 
 class CopyTest : public ::testing::TestWithParam<CopyWay> {
-  protected:
+protected:
     void copy(const std::string& folderPath, const std::string& from, const std::string& to) {
         const int fd = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(fd, 0) << std::strerror(errno);
@@ -361,7 +362,7 @@ TEST_P(CopyTest, aMissingSource_failsWithEnoent) {
 // Keeps the file-size limit low while alive; writes past it fail with EFBIG instead of
 // killing the process with SIGXFSZ.
 class ScopedFileSizeLimit {
-  public:
+public:
     explicit ScopedFileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &previous_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -376,7 +377,7 @@ class ScopedFileSizeLimit {
     ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
-  private:
+private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
@@ -390,19 +391,20 @@ unsigned long long freeBlocks(const std::string& path) {
 // A copy that cannot be completed leaves the folder exactly as it was: no partial file
 // under the new name, no temporary, and the space of the temporary given back.
 TEST_P(CopyTest, ontoAFullDisk_failsWithEnospcAndLeavesNothingBehind) {
-    std::string why;
-    const auto disk = ScopedMount::tmpfs(folder.file("диск"), 64 * 1024, why);
-    if (!disk) {
-        GTEST_SKIP() << "needs a small tmpfs for a full disk: " << why;
+    folder.makeFolder("диск");
+    const std::string disk = folder.file("диск");
+    const auto mount = ScopedMount::tmpfs(disk, 64 * 1024);
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "needs a small tmpfs for a full disk: " << mount.why();
     }
     folder.write("диск/Фото.jpg", std::string(40 * 1024, 'x'));
-    const auto freeBefore = freeBlocks(disk->path());
+    const auto freeBefore = freeBlocks(disk);
 
-    EXPECT_EQ(failureOf([&] { copy(disk->path(), "Фото.jpg", "Foto.jpg"); }).number(), ENOSPC);
+    EXPECT_EQ(failureOf([&] { copy(disk, "Фото.jpg", "Foto.jpg"); }).number(), ENOSPC);
 
-    EXPECT_THAT(entriesOf(disk->path()), ElementsAre("Фото.jpg"));
+    EXPECT_THAT(entriesOf(disk), ElementsAre("Фото.jpg"));
     EXPECT_EQ(folder.read("диск/Фото.jpg"), std::string(40 * 1024, 'x'));
-    EXPECT_EQ(freeBlocks(disk->path()), freeBefore);
+    EXPECT_EQ(freeBlocks(disk), freeBefore);
 }
 
 TEST_P(CopyTest, pastTheFileSizeLimit_failsWithEfbigAndLeavesNothingBehind) {
@@ -417,12 +419,13 @@ TEST_P(CopyTest, pastTheFileSizeLimit_failsWithEfbigAndLeavesNothingBehind) {
 TEST_P(CopyTest, onAReadOnlyFileSystem_failsWithErofs) {
     folder.makeFolder("данные");
     folder.write("данные/Отчёт.txt", "report");
-    std::string why;
-    const auto readOnly = ScopedMount::readOnlyBind(folder.file("данные"), folder.file("только чтение"), why);
-    if (!readOnly) {
-        GTEST_SKIP() << "needs a read-only bind mount: " << why;
+    folder.makeFolder("только чтение");
+    const std::string readOnly = folder.file("только чтение");
+    const auto mount = ScopedMount::readOnlyBind(folder.file("данные"), readOnly);
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "needs a read-only bind mount: " << mount.why();
     }
-    EXPECT_EQ(failureOf([&] { copy(readOnly->path(), "Отчёт.txt", "Otchyot.txt"); }).number(), EROFS);
+    EXPECT_EQ(failureOf([&] { copy(readOnly, "Отчёт.txt", "Otchyot.txt"); }).number(), EROFS);
     EXPECT_THAT(entriesOf(folder.file("данные")), ElementsAre("Отчёт.txt"));
 }
 
@@ -466,10 +469,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, CopyTest,
 // every write just the same.
 TEST(CopyContent, byReadAndWrite_reportsAFullDiskAndTheFileSizeLimit) {
     TempFolder folder;
-    std::string why;
-    const auto disk = ScopedMount::tmpfs(folder.file("диск"), 64 * 1024, why);
-    if (!disk) {
-        GTEST_SKIP() << "needs a small tmpfs for a full disk: " << why;
+    folder.makeFolder("диск");
+    const std::string disk = folder.file("диск");
+    const auto mount = ScopedMount::tmpfs(disk, 64 * 1024);
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "needs a small tmpfs for a full disk: " << mount.why();
     }
     folder.write("Фото.jpg", std::string(100 * 1024, 'x'));
     const int source = open(folder.file("Фото.jpg").c_str(), O_RDONLY | O_CLOEXEC);
@@ -482,7 +486,7 @@ TEST(CopyContent, byReadAndWrite_reportsAFullDiskAndTheFileSizeLimit) {
         close(fd);
         return failure.number();
     };
-    EXPECT_EQ(copyTo(disk->path() + "/Foto.jpg"), ENOSPC);
+    EXPECT_EQ(copyTo(disk + "/Foto.jpg"), ENOSPC);
     {
         const ScopedFileSizeLimit limit(16 * 1024);
         EXPECT_EQ(copyTo(folder.file("Foto.jpg")), EFBIG);

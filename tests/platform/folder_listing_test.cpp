@@ -46,7 +46,7 @@ void makeSocket(const std::string& path) {
 const std::string kCp1251Name = "\xCF\xF0\xE8\xE2\xE5\xF2.doc";
 
 class FolderWithEveryKindOfEntry : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         folder.write("Отчёт.txt", "report");
         folder.write(kCp1251Name, "old archive");
