@@ -10,20 +10,12 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "ui/controls/dialogs.h"
+#include "ui/controls/twips.h"
 
 namespace korvane {
 namespace {
 
-// The window's layout in twips, relative to the client area's top left; 15 twips are one
-// pixel at 96 dots per inch, and Qt's high-DPI scaling does the rest.
-struct TwipRect {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-constexpr int kTwipsPerPixel = 15;
+// The window's layout in twips, relative to the client area's top left.
 constexpr int kClientWidth = 3135;
 constexpr int kClientHeight = 2895;
 constexpr TwipRect kList1{120, 120, 1575, 2670};
@@ -34,11 +26,6 @@ constexpr int kListPointSize = 12;
 constexpr int kYoCode = 184;
 constexpr int kFirstLetterCode = 224;
 constexpr int kLastLetterCode = 255;
-
-QRect toPixels(const TwipRect& r) {
-    return {r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
-            r.height / kTwipsPerPixel};
-}
 
 // Bold 12-point "Courier New" where it is installed and covers Cyrillic, else the
 // system's fixed-pitch font at that size and weight.
@@ -81,7 +68,7 @@ frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialo
     if (owner != nullptr) {
         setWindowIcon(owner->windowIcon());
     }
-    setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+    setFixedSize(toPixels(kClientWidth, kClientHeight));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
