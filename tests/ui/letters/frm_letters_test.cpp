@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,11 @@ struct EditCase {
     std::string line;                  // ж's Latin text in the written file, Windows-1251
     std::u32string reloaded;           // what the next load reads for ж
 };
+
+// gtest shows a case by its name.
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FrmLettersEditTest : public FrmLettersTest, public ::testing::WithParamInterface<EditCase> {};
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ struct CloseCase {
     bool writes;
 };
 
+// gtest shows a case by its name.
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LettersCommandCloseTest : public LettersCommandTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(LettersCommandCloseTest, editThenClose_writesOnlyOnOk_andRunsTheStartupStepOnceAfterwards) {
@@ -155,6 +161,11 @@ struct UnreadableCase {
     std::optional<std::string> bytes;  // nothing: no file at all
 };
 
+// gtest shows a case by its name.
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LettersCommandUnreadableTest : public LettersCommandTest,
                                      public ::testing::WithParamInterface<UnreadableCase> {};
 
@@ -202,6 +213,11 @@ struct FailedSaveCase {
     SaveBlocker blocker;
     const char* answer;  // the new text of ж, UTF-8
 };
+
+// gtest shows a case by its name.
+void PrintTo(const FailedSaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::vector<std::string> namesIn(const std::string& path) {
     std::vector<std::string> names;
