@@ -71,7 +71,7 @@ Step afterIgnore(Step failed) {
 }
 
 class Run {
-  public:
+public:
     Run(const BatchOperations& ops, std::string folder) : ops_(ops), folder_(std::move(folder)) {}
 
     void walk() {
@@ -99,7 +99,7 @@ class Run {
         }
     }
 
-  private:
+private:
     // Runs one step and names the next. State changes only once a step's reads have succeeded,
     // so a Retry starts the step from the state it failed in.
     Step perform(Step step) {

@@ -17,7 +17,7 @@ class frmStatus : public QWidget {
     Q_PROPERTY(double Progress READ Progress WRITE setProgress)
     Q_PROPERTY(QString Title READ Title WRITE setTitle)
 
-  public:
+public:
     // Creates the window (frameless, out of the taskbar, deleted when closed) owned by `owner`,
     // with an empty title and a bar of width 0. It is not shown yet.
     explicit frmStatus(QWidget* owner);
@@ -39,7 +39,7 @@ class frmStatus : public QWidget {
     // call this before a modal question so the user sees where the run stands.
     void repaintNow();
 
-  private:
+private:
     void repaintIfDue();
 
     QLabel* Label1;

@@ -11,7 +11,7 @@ namespace korvane {
 
 class RectangleShape : public QWidget {
     Q_OBJECT
-  public:
+public:
     enum class Fill { None, Solid };
 
     // An outline in the window's text colour (Fill::None), or a block whose fill and outline
@@ -23,10 +23,10 @@ class RectangleShape : public QWidget {
     // Sets the width in twips; left edge, top and height stay. A width below zero draws nothing.
     void setWidth(float twips);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     void place();
 
     TwipRect rect_;

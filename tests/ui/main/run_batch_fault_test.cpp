@@ -4,8 +4,8 @@
 // operations that succeeded make of it: nothing overwritten, nothing half-written, nothing
 // left behind, and nothing outside the folder touched.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -114,7 +114,8 @@ public:
         ops.refreshFiles = [] {};
         ops.rebuildLists = [] {};
         ops.checkedCount = [this] {
-            return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.checked; }));
+            return static_cast<int>(
+                std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.checked; }));
         };
         ops.rowCount = [this] { return static_cast<std::int16_t>(rows_.size()); };
         ops.isChecked = [this](std::int16_t i) {
@@ -128,8 +129,12 @@ public:
         ops.closeProgress = [] {};
         ops.writeProgress = [this](double) { maybeFail(0.02); };
         ops.writeTitle = [this](const std::string&) { maybeFail(0.02); };
-        ops.renameFile = [this](const std::string& from, const std::string& to) { fileOperation(false, from, to); };
-        ops.copyFile = [this](const std::string& from, const std::string& to) { fileOperation(true, from, to); };
+        ops.renameFile = [this](const std::string& from, const std::string& to) {
+            fileOperation(false, from, to);
+        };
+        ops.copyFile = [this](const std::string& from, const std::string& to) {
+            fileOperation(true, from, to);
+        };
         ops.ask = [this](const std::string& message) {
             ++questions_;
             noSpace_ += message.rfind("Error " + std::to_string(ENOSPC) + ":", 0) == 0 ? 1 : 0;
@@ -158,8 +163,9 @@ public:
                 if (e.folder) {
                     continue;
                 }
-                const auto holders = std::count_if(after.begin(), after.end(),
-                                                   [&](const auto& kv) { return kv.second.content == e.content; });
+                const auto holders = std::count_if(after.begin(), after.end(), [&](const auto& kv) {
+                    return kv.second.content == e.content;
+                });
                 EXPECT_EQ(holders, 1) << "run " << run_ << ": the content of " << name;
             }
         } else {
@@ -186,7 +192,8 @@ public:
 
 private:
     static constexpr const char* kWords[] = {"Отчёт", "Фото", "Ёлка", "Щука", "Мышь", "Юла", "Жук", "Чай"};
-    static constexpr const char* kLatin[] = {"Otchyot", "Foto", "Yolka", "Shchuka", "Mysh", "Yula", "Zhuk", "Chay"};
+    static constexpr const char* kLatin[] = {"Otchyot", "Foto", "Yolka", "Shchuka",
+                                             "Mysh",    "Yula", "Zhuk",  "Chay"};
 
     double uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
     bool chance(double p) { return uniform() < p; }
@@ -238,8 +245,8 @@ private:
         }
         // Clashes: proposals that name an existing file, another row's file or proposal,
         // the file itself, or something outside the folder.
-        static const char* const hostile[] = {"../outside.txt", "../escape", "../escape/kept.txt", "a/b", ".", "..",
-                                              "", "a"};
+        static const char* const hostile[] = {
+            "../outside.txt", "../escape", "../escape/kept.txt", "a/b", ".", "..", "", "a"};
         for (Row& r : rows_) {
             const double c = bigFiles_ ? 1.0 : uniform();  // on a small disk, let the copies run
             if (c < 0.15) {

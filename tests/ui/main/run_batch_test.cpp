@@ -29,7 +29,7 @@ struct Row {
 // The main window, the progress window and the file system as plain recorded calls.
 // Any call whose text was registered with failOn() throws `injected` that many times.
 class FakeWindow {
-  public:
+public:
     std::string folder = "/home/u/Фото";
     std::vector<Row> rows;
     int copyValue = 0;
@@ -113,7 +113,7 @@ class FakeWindow {
         }
     }
 
-  private:
+private:
     bool has(std::int16_t i) const { return i >= 0 && static_cast<std::size_t>(i) < rows.size(); }
     void read(const std::string& call) { maybeFail(call); }
     void effect(const std::string& call) {
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // All ten rows checked, the file operation of row 4 fails once.
 class RunBatchFailureAtRowFour : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         w.folder = "/d";
         w.tenRows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});

@@ -137,7 +137,7 @@ TEST(FrmStatus, showCentred_centresOnItsOwnerEvenWhenTheOwnerIsHidden) {
 
 // Counts the paints of a window.
 class PaintCounter : public QObject {
-  public:
+public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         paints += e->type() == QEvent::Paint ? 1 : 0;
