@@ -1,0 +1,49 @@
+#include "core/program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/letter_table.h"
+
+namespace korvane {
+namespace {
+
+TEST(ProgramFolder, isTheFolderOfTheRunningExecutable) {
+    const std::string folder = programFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '/');
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/core_tests"));
+}
+
+TEST(ProgramFolder, scopedFolder_answersInsteadAndRestoresTheOuterOne) {
+    const std::string real = programFolder();
+    {
+        ScopedProgramFolder outer("/srv/a");
+        EXPECT_EQ(programFolder(), "/srv/a");
+        {
+            ScopedProgramFolder inner("/srv/b");
+            EXPECT_EQ(programFolder(), "/srv/b");
+        }
+        EXPECT_EQ(programFolder(), "/srv/a");
+    }
+    EXPECT_EQ(programFolder(), real);
+}
+
+TEST(ProgramFolder, lettersFilePath_joinsWithOneSeparator) {
+    const struct {
+        const char* folder;
+        const char* path;
+    } cases[] = {
+        {"/", "/Letters.txt"},
+        {"/opt/korvane", "/opt/korvane/Letters.txt"},
+        {"/home/user/Документы", "/home/user/Документы/Letters.txt"},
+    };
+    for (const auto& c : cases) {
+        ScopedProgramFolder folder(c.folder);
+        EXPECT_EQ(LettersFilePath(), c.path);
+    }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "core/letter_table.h"
+#include "core/program_folder.h"
+#include "core/text.h"
+#include "tests/core/letter_files.h"
+#include "tests/support/scoped_mount.h"
+#include "tests/support/temp_folder.h"
+
+namespace korvane {
+namespace {
+
+using testing::editorRows;
+using testing::kDefaultLatin;
+using testing::slotOfRecord;
+
+std::optional<Failure> saveFailure(const std::vector<std::u32string>& rows) {
+    try {
+        SaveLetters(rows);
+    } catch (const Failure& f) {
+        return f;
+    }
+    return std::nullopt;
+}
+
+class SaveLettersTest : public ::testing::Test {
+  protected:
+    testing::TempFolder folder;
+    ScopedProgramFolder programFolder{folder.path()};
+};
+
+TEST_F(SaveLettersTest, writesTheByteExactForm) {
+    auto latin = kDefaultLatin;
+    latin[0] = U"";  // ё with an empty text
+    SaveLetters(editorRows(latin));
+    const std::string bytes = folder.read("Letters.txt");
+    EXPECT_EQ(bytes.substr(0, 11), std::string("\xB8\x2C\x20\x0D\x0A"
+                                               "\xE0\x2C\x20\x61\x0D\x0A"));
+    EXPECT_EQ(bytes.substr(bytes.size() - 7), std::string("\xFF\x2C\x20\x79\x61\x0D\x0A"));
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 33u);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Letters.txt"});  // no temporary left
+}
+
+// The row is the letter, " - " and the Latin text from position 5: what stands at
+// positions 2 to 4 is never written, and a row of fewer than 5 characters has no text.
+TEST_F(SaveLettersTest, writesTheLetterAndTheRowFromItsFifthCharacter) {
+    auto rows = editorRows(kDefaultLatin);
+    rows[1] = U"а";
+    rows[2] = U"б -";
+    rows[3] = U"вXYZvv";
+    rows[4] = U"г -  g";
+    SaveLetters(rows);
+    const std::u32string text = fromCp1251(folder.read("Letters.txt"));
+    const std::u32string expected = U"ё, yo\r\nа, \r\nб, \r\nв, vv\r\nг,  g\r\nд, d\r\n";
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+}
+
+TEST_F(SaveLettersTest, roundTrip_givesBackEveryLatinText) {
+    const std::vector<std::u32string> latin = {U"jo", U"A",  U"bb", U"w",  U"gh", U"dd", U"je", U"ZH", U"zz",
+                                               U"ii", U"j",  U"kk", U"ll", U"mm", U"nn", U"oo", U"pp", U"rr",
+                                               U"ss", U"tt", U"uu", U"ff", U"x",  U"c",  U"4",  U"sh", U"щ",
+                                               U"",   U"y'", U"",   U"eh", U"ju", U"ja"};
+    SaveLetters(editorRows(latin));
+    LetterTable table;
+    LoadLetters(table);
+    for (std::size_t i = 0; i < latin.size(); ++i) {
+        EXPECT_EQ(table[slotOfRecord(i)], latin[i]) << "record " << i;
+    }
+}
+
+TEST_F(SaveLettersTest, createsTheFileWhenThereIsNone) {
+    SaveLetters(editorRows(kDefaultLatin));
+    LetterTable table;
+    LoadLetters(table);
+    EXPECT_EQ(table[255], U"ya");
+}
+
+TEST_F(SaveLettersTest, keepsTheFilesPermissionsAndALinkToIt) {
+    folder.makeFolder("real");
+    folder.write("real/table.txt", "old");
+    ASSERT_EQ(::chmod(folder.file("real/table.txt").c_str(), 0640), 0);
+    std::filesystem::create_symlink("real/table.txt", folder.file("Letters.txt"));
+
+    SaveLetters(editorRows(kDefaultLatin));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("Letters.txt")));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.file("real/table.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    LetterTable table;
+    LoadLetters(table);
+    EXPECT_EQ(table[230], U"zh");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Letters.txt", "real"}));
+    EXPECT_EQ(std::filesystem::directory_iterator(folder.file("real"))->path().filename(), "table.txt");
+}
+
+// A Latin text with a character that Windows-1251 lacks cannot be written: the save fails
+// before anything is touched.
+TEST_F(SaveLettersTest, characterWithoutCode_failsAndLeavesTheOldFileByteIdentical) {
+    const std::string old = "\xB8, yo\r\n";  // any old content, even a short one
+    folder.write("Letters.txt", old);
+    for (const char32_t c : {U'\u4E2D', U'\U0001F600', U'\u0400'}) {
+        auto rows = editorRows(kDefaultLatin);
+        rows[20] += c;
+        const auto failure = saveFailure(rows);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description(), noCodePageCharFailure().description());
+        EXPECT_EQ(folder.read("Letters.txt"), old);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"Letters.txt"});
+    }
+}
+
+// A disk that fills while the new table is written: the old file must stay whole (writing
+// it in place would have emptied it first), and no temporary file is left behind.
+TEST_F(SaveLettersTest, fullDisk_failsAndLeavesTheOldFileByteIdentical) {
+    folder.makeFolder("disk");
+    auto disk = testing::ScopedMount::tmpfs(folder.file("disk"), std::size_t{64} * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a full disk cannot be made here: " << disk.why();
+    }
+    ScopedProgramFolder onDisk(folder.file("disk"));
+    const std::string old = *toCp1251(testing::tableText(kDefaultLatin));
+    folder.write("disk/Letters.txt", old);
+    testing::fillFileSystem(folder.file("disk"), "filler");
+
+    const auto failure = saveFailure(editorRows(std::vector<std::u32string>(33, U"long text")));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), ENOSPC);
+    EXPECT_EQ(folder.read("disk/Letters.txt"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("disk")), {}), 2);
+}
+
+TEST_F(SaveLettersTest, readOnlyFolder_failsAndLeavesTheOldFileByteIdentical) {
+    folder.makeFolder("source");
+    folder.makeFolder("readonly");
+    const std::string old = *toCp1251(testing::tableText(kDefaultLatin));
+    folder.write("source/Letters.txt", old);
+    auto readOnly = testing::ScopedMount::readOnlyBind(folder.file("source"), folder.file("readonly"));
+    if (!readOnly.mounted()) {
+        GTEST_SKIP() << "a read-only folder cannot be made here: " << readOnly.why();
+    }
+    ScopedProgramFolder onReadOnly(folder.file("readonly"));
+
+    const auto failure = saveFailure(editorRows(std::vector<std::u32string>(33, U"x")));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), EROFS);
+    EXPECT_EQ(failure->description(), "Read-only file system");
+    EXPECT_EQ(folder.read("source/Letters.txt"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("source")), {}), 1);
+}
+
+TEST_F(SaveLettersTest, missingFolder_failsWithTheSystemsDescription) {
+    ScopedProgramFolder gone(folder.file("gone"));
+    const auto failure = saveFailure(editorRows(kDefaultLatin));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), ENOENT);
+}
+
+}  // namespace
+}  // namespace korvane
