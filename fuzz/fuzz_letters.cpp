@@ -5,7 +5,9 @@
 // rules (no Latin text begins with a space or holds a comma, every text is a piece of the
 // decoded file), touches only slots 184 and 224..255, and does not depend on what the table
 // held before. Every few inputs the same bytes also go through LoadLetters from a real file
-// in a temporary program folder, which must agree with the reader on memory.
+// in a temporary program folder, which must agree with the reader on memory, and the field
+// reader is fed the bytes in small pieces, as a file arrives in reads, and must give the
+// same fields as from one piece: no delimiter may be lost where a piece ends.
 
 #include <unistd.h>
 
@@ -16,8 +18,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/failure.h"
+#include "core/field_reader.h"
 #include "core/letter_table.h"
 #include "core/program_folder.h"
 #include "core/text.h"
@@ -108,7 +112,7 @@ void checkTailIgnored(std::string_view bytes, const Outcome& outcome) {
 
 // A temporary folder that stands in for the program's folder for the whole run.
 class ProgramFolder {
-  public:
+public:
     ProgramFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "korvane-fuzz-XXXXXX").string();
         require(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary program folder");
@@ -131,10 +135,39 @@ class ProgramFolder {
                 "cannot write Letters.txt in the temporary program folder");
     }
 
-  private:
+private:
     std::string path_;
     std::optional<ScopedProgramFolder> scope_;
 };
+
+// Every field of `reader` until it fails at the end of the data.
+std::vector<std::string> allFields(FieldReader& reader) {
+    std::vector<std::string> fields;
+    for (;;) {
+        try {
+            fields.push_back(reader.next());
+        } catch (const Failure& failure) {
+            requireExpectedFailure(failure);
+            return fields;
+        }
+    }
+}
+
+void checkPiecesAgree(std::string_view bytes) {
+    FieldReader whole(bytes);
+    const std::vector<std::string> expected = allFields(whole);
+
+    // Piece lengths from 1 to 7 bytes, chosen by the data so that every boundary gets tried.
+    std::string_view rest = bytes;
+    std::size_t turn = 0;
+    FieldReader pieces([&]() -> std::string_view {
+        const std::size_t length = 1 + (bytes.size() + turn++) % 7;
+        const std::string_view piece = rest.substr(0, length);
+        rest.remove_prefix(piece.size());
+        return piece;
+    });
+    require(allFields(pieces) == expected, "the field reader gave other fields when fed in pieces");
+}
 
 void checkLoadAgrees(std::string_view bytes, const Outcome& fromMemory) {
     static ProgramFolder folder;
@@ -170,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the table's old contents leaked into the new one");
         checkTailIgnored(bytes, outcome);
     }
+    checkPiecesAgree(bytes);
     // A file on disk costs far more than the reader itself: only one input in eight takes that path.
     if (size % 8 == 0) {
         checkLoadAgrees(bytes, outcome);

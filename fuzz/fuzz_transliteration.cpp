@@ -12,7 +12,9 @@
 // - every other name becomes, character by character, the unchanged non-Russian characters
 //   and each letter's table text lower-cased (small letter), upper-cased (a capital whose
 //   text is shorter than 2, or next to an upper-case neighbour) or capitalised;
-// - so when no table text holds a Russian letter in any case, the result holds none.
+// - so when no table text holds a Russian letter in any case, the result holds none;
+// - ToTransUtf8, which works on the UTF-8 bytes directly, gives exactly the UTF-8 of ToTrans
+//   on the decoded name, for any bytes.
 
 #include <unicode/uchar.h>
 
@@ -156,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkTextConversions(raw, name);
     try {
         checkTransliteration(name, table, tableHoldsRussian);
+        if (ToTransUtf8(raw, table) != toUtf8(ToTrans(fromUtf8(raw), table))) {
+            fail("ToTransUtf8 and ToTrans disagree on " + codePoints(fromUtf8(raw)));
+        }
     } catch (const Failure& failure) {
         fail("a Failure escaped the transliteration: " + failure.description());
     }
