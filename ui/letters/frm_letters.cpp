@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QPushButton>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ bool breaksTableFile(const QString& latin) {
     return latin.contains(u',') || latin.contains(u'\r') || latin.contains(u'\n');
 }
 
+// The table-file failure message for whatever the table file's reader or writer threw:
+// its own failures, and anything else (no memory, say) as a failure of number 0.
+QString tableFileMessage(const std::exception& error) {
+    const auto* failure = dynamic_cast<const Failure*>(&error);
+    return QString::fromStdString(
+        tableFileFailureMessage(failure != nullptr ? *failure : Failure(0, error.what())));
+}
+
 }  // namespace
 
 frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialogs_(dialogs) {
@@ -102,10 +111,9 @@ frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialo
 void frmLetters::Form_Load() {
     try {
         LoadLetters(Letters);
-    } catch (const Failure& failure) {
+    } catch (const std::exception& error) {
         // The window is not shown yet, so the message stands over the owner.
-        dialogs_.message(parentWidget(), QString::fromStdString(tableFileFailureMessage(failure)),
-                         MessageButtons::Ok, MessageIcon::Critical);
+        dialogs_.message(parentWidget(), tableFileMessage(error), MessageButtons::Ok, MessageIcon::Critical);
         done(Rejected);
         return;
     }
@@ -173,9 +181,8 @@ void frmLetters::cmdOK_Click() {
     }
     try {
         SaveLetters(texts);
-    } catch (const Failure& failure) {
-        dialogs_.message(this, QString::fromStdString(tableFileFailureMessage(failure)), MessageButtons::Ok,
-                         MessageIcon::Critical);
+    } catch (const std::exception& error) {
+        dialogs_.message(this, tableFileMessage(error), MessageButtons::Ok, MessageIcon::Critical);
         done(Rejected);
         return;
     }
