@@ -59,6 +59,12 @@ bool breaksTableFile(const QString& latin) {
     return latin.contains(u',') || latin.contains(u'\r') || latin.contains(u'\n');
 }
 
+// The table file is Windows-1251: a character outside it could not be saved, and the
+// failed save would cost every edit of the session.
+bool fitsTableFile(const QString& latin) {
+    return toCp1251(latin.toStdU32String()).has_value();
+}
+
 // The table-file failure message for whatever the table file's reader or writer threw:
 // its own failures, and anything else (no memory, say) as a failure of number 0.
 QString tableFileMessage(const std::exception& error) {
@@ -165,6 +171,15 @@ void frmLetters::List1_DblClick() {
         dialogs_.message(this,
                          QStringLiteral("The Latin text of \"%1\" cannot hold a comma or a line break, "
                                         "because they separate the entries of \"Letters.txt\".\r\n"
+                                        "The letter keeps its text.")
+                             .arg(letter),
+                         MessageButtons::Ok, MessageIcon::Critical);
+        return;
+    }
+    if (!fitsTableFile(answer)) {
+        dialogs_.message(this,
+                         QStringLiteral("The Latin text of \"%1\" holds a character that \"Letters.txt\" "
+                                        "cannot store (it is written in the Windows-1251 code page).\r\n"
                                         "The letter keeps its text.")
                              .arg(letter),
                          MessageButtons::Ok, MessageIcon::Critical);

@@ -10,6 +10,7 @@
 #include "platform/drives.h"
 #include "ui/controls/app_icon.h"
 #include "ui/controls/qt_text.h"
+#include "ui/letters/letters_command.h"
 #include "ui/main/main_layout.h"
 
 namespace korvane {
@@ -289,7 +290,9 @@ void frmMain::cmdEdit_Click() {
 
 void frmMain::cmdGo_Click() {}
 
-void frmMain::cmdAlpha_Click() {}
+void frmMain::cmdAlpha_Click() {
+    runLettersCommand(this, dialogs_, [this] { load(); });
+}
 
 void frmMain::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

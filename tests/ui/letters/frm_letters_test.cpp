@@ -207,6 +207,29 @@ TEST_F(FrmLettersTest, answerWithACommaOrALineBreak_isRefusedWithAMessage_rowAnd
     EXPECT_EQ(tableBytes(), before);
 }
 
+TEST_F(FrmLettersTest, answerWithACharacterTheFileCannotStore_isRefused_otherEditsKept) {
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+    dialogs.answerInput(QStringLiteral("j"));
+    doubleClickRow(editor, kZheRow);
+    // "ñ" has no Windows-1251 code; "€" has one and is accepted.
+    dialogs.answerInput(QString::fromUtf8("ñ"));
+    dialogs.answerMessage(MessageAnswer::Ok);
+    doubleClickRow(editor, kZheRow + 1);
+    dialogs.answerInput(QString::fromUtf8("€"));
+    doubleClickRow(editor, kZheRow + 2);
+
+    EXPECT_EQ(dialogs.shown()[2].icon, MessageIcon::Critical);
+    EXPECT_EQ(editor.rows()[kZheRow + 1], QString::fromUtf8("з - z"));
+    cmdOK(editor)->click();
+
+    LetterTable saved;
+    LoadLetters(saved);
+    EXPECT_EQ(saved[230], U"j");
+    EXPECT_EQ(saved[231], U"z");
+    EXPECT_EQ(saved[232], U"€");
+}
+
 TEST_F(FrmLettersTest, dblClickHandler_withNoRowSelected_asksNothing) {
     frmLetters editor(&owner, dialogs);
     editor.show();

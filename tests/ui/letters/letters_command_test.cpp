@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What makes the save fail, for real: the immutable attribute on the program's folder or
 // on Letters.txt, the folder seen through a read-only mount, a full disk, or a Latin text
 // with a character that Windows-1251 lacks.
-enum class SaveBlocker { ImmutableFolder, ImmutableFile, ReadOnlyFolder, FullDisk, NoCodePageChar };
+enum class SaveBlocker { ImmutableFolder, ImmutableFile, ReadOnlyFolder, FullDisk };
 
 struct FailedSaveCase {
     const char* name;
@@ -263,8 +263,6 @@ TEST_P(LettersCommandFailedSaveTest, showsTheTableFileMessage_closes_andLeavesTh
             }
             where = folder.file("disk");
             break;
-        case SaveBlocker::NoCodePageChar:
-            break;
     }
     if (locked && !locked->ok()) {
         GTEST_SKIP() << locked->why();
@@ -310,8 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedSaveCase{"folderTakesNoNewFile", SaveBlocker::ImmutableFolder, "J"},
                       FailedSaveCase{"fileCannotBeReplaced", SaveBlocker::ImmutableFile, "J"},
                       FailedSaveCase{"folderIsReadOnly", SaveBlocker::ReadOnlyFolder, "J"},
-                      FailedSaveCase{"diskIsFull", SaveBlocker::FullDisk, "J"},
-                      FailedSaveCase{"textWithoutAWindows1251Code", SaveBlocker::NoCodePageChar, "中"}),
+                      FailedSaveCase{"diskIsFull", SaveBlocker::FullDisk, "J"}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <string>
 
 #include "tests/ui/letters/letters_fixture.h"
-#include "ui/letters/letters_command.h"
 #include "ui/main/frm_main.h"
 
 namespace korvane::testing {
@@ -34,10 +35,10 @@ protected:
         std::filesystem::current_path(previousWorkingFolder);
     }
 
-    // What cmdAlpha_Click does: the editor, then the main window's start-up step.
+    // Presses "Letters...": the editor, then the main window's start-up step.
     void letters(std::function<void(frmLetters&)> drive) {
         whileEditorOpen(std::move(drive));
-        runLettersCommand(&window, dialogs, [this] { window.load(); });
+        window.findChild<QPushButton*>(QStringLiteral("cmdAlpha"))->click();
     }
 
     QStringList proposals() {
