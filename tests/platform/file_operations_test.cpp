@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -359,27 +358,22 @@ TEST_P(CopyTest, aMissingSource_failsWithEnoent) {
     EXPECT_TRUE(folder.entries().empty());
 }
 
-// Keeps the file-size limit low while alive; writes past it fail with EFBIG instead of
-// killing the process with SIGXFSZ.
+// Keeps the file-size limit low while alive. SIGXFSZ keeps its default action, which
+// ends the process: the copy itself must turn a write past the limit into EFBIG.
 class ScopedFileSizeLimit {
 public:
     explicit ScopedFileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lowered = previous_;
         lowered.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &lowered);
     }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
+    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
     ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
 private:
     rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 unsigned long long freeBlocks(const std::string& path) {
