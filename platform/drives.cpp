@@ -118,8 +118,8 @@ std::string driveOf(const std::string& path) {
 }
 
 std::string currentFolderOf(const std::string& drive) {
-    const std::string root = withoutTrailingSeparator(drive);
-    const std::string cwd = workingFolder();
+    std::string root = withoutTrailingSeparator(drive);
+    std::string cwd = workingFolder();
     if (!cwd.empty() && driveOf(cwd) == root) {
         return cwd;
     }

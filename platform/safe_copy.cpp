@@ -104,7 +104,7 @@ void writeAll(int fd, const char* data, std::size_t size) {
 }
 
 void copyByReadWrite(int source, int target) {
-    std::vector<char> buffer(256 * 1024);
+    std::vector<char> buffer(std::size_t{256} * 1024);
     for (;;) {
         const ssize_t got = read(source, buffer.data(), buffer.size());
         if (got < 0) {

@@ -18,13 +18,15 @@ struct OrderCase {
 
 class NameOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-std::vector<std::string> sortedRaw(std::vector<std::string> raw) {
+std::vector<std::string> sortedRaw(const std::vector<std::string>& raw) {
     std::vector<ListedName> names;
-    for (auto& name : raw) {
+    names.reserve(raw.size());
+    for (const auto& name : raw) {
         names.push_back({name, decodeFileName(name)});
     }
     sortAsFileManager(names, "");
     std::vector<std::string> result;
+    result.reserve(names.size());
     for (const auto& name : names) {
         result.push_back(name.raw);
     }
