@@ -1,0 +1,173 @@
+// The progress window on real widgets: layout, the bar's width for a fraction, the title,
+// a fresh window for every run, its place over its owner and how often it paints itself.
+
+#include "ui/progress/frm_status.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+#include <memory>
+
+#include "ui/progress/rectangle_shape.h"
+
+namespace korvane {
+namespace {
+
+RectangleShape* shape(const QWidget* w, const char* name) {
+    auto* s = w->findChild<RectangleShape*>(QString::fromLatin1(name));
+    EXPECT_NE(s, nullptr) << name;
+    return s;
+}
+
+// A window that closes (and so deletes itself) when the test ends.
+struct StatusWindow {
+    explicit StatusWindow(QWidget* owner = nullptr) : w(new frmStatus(owner)) {}
+    ~StatusWindow() {
+        if (w) {
+            w->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    frmStatus* operator->() const { return w.data(); }
+    QPointer<frmStatus> w;
+};
+
+TEST(FrmStatus, layout_isFramelessToolWindowInTwips) {
+    StatusWindow s;
+    EXPECT_TRUE(s->windowFlags().testFlag(Qt::Tool)) << "a tool window stays out of the taskbar";
+    EXPECT_TRUE(s->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(s->windowTitle().isEmpty());
+    EXPECT_EQ(s->size(), QSize(281, 57));  // 4215 x 855 twips
+
+    auto* label = s->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->geometry(), QRect(8, 8, 265, 17));
+    EXPECT_TRUE(label->alignment().testFlag(Qt::AlignLeft));
+    EXPECT_EQ(shape(s.w, "Shape3")->geometry(), QRect(0, 0, 281, 57));
+    EXPECT_EQ(shape(s.w, "Shape1")->geometry(), QRect(8, 32, 265, 17));
+    EXPECT_EQ(shape(s.w, "Shape2")->geometry(), QRect(8, 32, 0, 17));
+
+    // Drawn frame, track, bar: the bar lies on top.
+    const QObjectList& kids = s->children();
+    EXPECT_LT(kids.indexOf(shape(s.w, "Shape3")), kids.indexOf(shape(s.w, "Shape1")));
+    EXPECT_LT(kids.indexOf(shape(s.w, "Shape1")), kids.indexOf(shape(s.w, "Shape2")));
+}
+
+struct ProgressCase {
+    double written;
+    double read;
+    float barTwips;
+    int barPixels;
+};
+
+class FrmStatusProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(FrmStatusProgress, barIsTrackTimesClampedFraction) {
+    const ProgressCase& c = GetParam();
+    StatusWindow s;
+    s->setProgress(c.written);
+    EXPECT_EQ(s->Progress(), c.read);
+    EXPECT_EQ(shape(s.w, "Shape2")->Width(), c.barTwips);
+    EXPECT_EQ(shape(s.w, "Shape2")->width(), c.barPixels);
+    EXPECT_EQ(shape(s.w, "Shape2")->pos(), QPoint(8, 32)) << "only the width changes";
+}
+
+INSTANTIATE_TEST_SUITE_P(, FrmStatusProgress,
+                         ::testing::Values(ProgressCase{0.0, 0.0, 0.0f, 0},
+                                           ProgressCase{0.5, 0.5, 1987.5f, 133},  // kept as 1987.5
+                                           ProgressCase{1.0, 1.0, 3975.0f, 265},
+                                           ProgressCase{1.5, 1.0, 3975.0f, 265},  // clamped, read as 1.0
+                                           ProgressCase{0.1, 0.1, 397.5f, 27},
+                                           // No lower bound: stored as written, drawn as nothing.
+                                           ProgressCase{-0.25, -0.25, -993.75f, 0}));
+
+TEST(FrmStatus, progress_readsTheTrackWidthAnewOnEveryWrite) {
+    StatusWindow s;
+    s->setProgress(0.5);
+    shape(s.w, "Shape1")->setWidth(3000.0f);
+    s->setProgress(0.5);
+    EXPECT_EQ(shape(s.w, "Shape2")->Width(), 1500.0f);
+}
+
+TEST(FrmStatus, title_roundTripsUnchanged) {
+    StatusWindow s;
+    for (const QString& title : {QStringLiteral("Copy 3 files of 10"), QStringLiteral("Rename 0 files of 1"),
+                                 QStringLiteral("<b>Ёлка</b>")}) {
+        s->setTitle(title);
+        EXPECT_EQ(s->Title(), title);
+        EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(), title);
+    }
+}
+
+TEST(FrmStatus, windowAfterClose_startsEmptyWithNoBar) {
+    QWidget owner;
+    {
+        auto* first = new frmStatus(&owner);
+        QPointer<frmStatus> watch(first);
+        first->setTitle(QStringLiteral("Copy 7 files of 10"));
+        first->setProgress(0.7);
+        first->showCentred();
+        first->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(watch.isNull()) << "a closed window is discarded";
+    }
+    StatusWindow next(&owner);
+    next->showCentred();
+    EXPECT_TRUE(next->Title().isEmpty());
+    EXPECT_EQ(next->Progress(), 0.0);
+    EXPECT_EQ(shape(next.w, "Shape2")->width(), 0);
+}
+
+TEST(FrmStatus, showCentred_centresOnItsOwnerEvenWhenTheOwnerIsHidden) {
+    QWidget owner;
+    owner.setGeometry(100, 200, 600, 400);
+    owner.show();
+    const QPoint centre = owner.frameGeometry().center();
+    owner.hide();  // the run hides the main window before it shows the progress
+
+    StatusWindow s(&owner);
+    s->showCentred();
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_LE((s->frameGeometry().center() - centre).manhattanLength(), 1);
+}
+
+// Counts the paints of a window.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(FrmStatus, writesPaintAtMostAboutThirtyTimesASecondButAfterAPauseAtOnce) {
+    StatusWindow s;
+    s->showCentred();
+    PaintCounter counter;
+    s->installEventFilter(&counter);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 2000; ++i) {
+        s->setProgress(i / 2000.0);
+        s->setTitle(QStringLiteral("Rename %1 files of 2000").arg(i));
+    }
+    // However slow the machine, a paint needs 33 ms since the one before.
+    EXPECT_LE(counter.paints, clock.elapsed() / 33 + 1);
+
+    QThread::msleep(40);
+    const int before = counter.paints;
+    s->setTitle(QStringLiteral("Rename 1999 files of 2000"));
+    EXPECT_EQ(counter.paints, before + 1) << "a write after a pause shows at once";
+
+    s->repaintNow();
+    EXPECT_EQ(counter.paints, before + 2) << "a question is preceded by a paint";
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,200 @@
+#include "ui/main/run_batch.h"
+
+#include <utility>
+
+#include "core/int16.h"
+#include "core/text.h"
+
+namespace korvane {
+namespace {
+
+// The steps of a run, numbered as the user's question and the Ignore rules count them.
+enum class Step {
+    Check = 1,
+    LoopSetup,
+    Progress,
+    IsChecked,
+    Mode,
+    CopyTitle,
+    Copy,
+    RenameTitle,
+    Rename,
+    Count,
+    NextRow,
+    CloseProgress,
+    ShowMain,
+    RefreshFiles,
+    Rebuild,
+    Done,
+};
+
+// Where Ignore goes on after a failed step: its successor on the success path, taken
+// without the step's own test (a failed check still sets the walk up, a failed check mark
+// treats the row as checked, a failed mode copies), and past the file for a failed
+// rename or copy.
+Step afterIgnore(Step failed) {
+    switch (failed) {
+        case Step::Check:
+            return Step::LoopSetup;
+        case Step::LoopSetup:
+            return Step::Progress;
+        case Step::Progress:
+            return Step::IsChecked;
+        case Step::IsChecked:
+            return Step::Mode;
+        case Step::Mode:
+            return Step::CopyTitle;
+        case Step::CopyTitle:
+            return Step::Copy;
+        case Step::Copy:
+            return Step::Count;
+        case Step::RenameTitle:
+            return Step::Rename;
+        case Step::Rename:
+            return Step::Count;
+        case Step::Count:
+            return Step::NextRow;
+        case Step::NextRow:
+            return Step::CloseProgress;
+        case Step::CloseProgress:
+            return Step::ShowMain;
+        case Step::ShowMain:
+            return Step::RefreshFiles;
+        case Step::RefreshFiles:
+            return Step::Rebuild;
+        case Step::Rebuild:
+            return Step::Done;
+        case Step::Done:
+            break;
+    }
+    return Step::Done;
+}
+
+class Run {
+public:
+    Run(const BatchOperations& ops, std::string folder) : ops_(ops), folder_(std::move(folder)) {}
+
+    void walk() {
+        Step step = Step::Check;
+        while (step != Step::Done) {
+            try {
+                step = perform(step);
+            } catch (const Failure& failure) {
+                const std::string message =
+                    batchErrorMessage(failure, ops_.originalName(rowIndex_), ops_.proposedName(rowIndex_));
+                switch (ops_.ask(message)) {
+                    case BatchAnswer::Abort:
+                        ops_.closeProgress();
+                        ops_.showMain();
+                        ops_.refreshFiles();
+                        ops_.rebuildLists();
+                        return;
+                    case BatchAnswer::Retry:
+                        break;  // the same step again, from its start
+                    case BatchAnswer::Ignore:
+                        step = afterIgnore(step);
+                        break;
+                }
+            }
+        }
+    }
+
+private:
+    // Runs one step and names the next. State changes only once a step's reads have succeeded,
+    // so a Retry starts the step from the state it failed in.
+    Step perform(Step step) {
+        switch (step) {
+            case Step::Check:
+                return ops_.checkedCount() > 0 ? Step::LoopSetup : Step::CloseProgress;
+            case Step::LoopSetup:
+                lastRow_ = checkedAdd16(ops_.rowCount(), -1);
+                rowIndex_ = 0;
+                return rowIndex_ <= lastRow_ ? Step::Progress : Step::CloseProgress;
+            case Step::Progress: {
+                const std::int16_t count = ops_.rowCount();
+                if (count == 0) {
+                    throw divisionByZeroFailure();
+                }
+                ops_.writeProgress(static_cast<double>(rowsPassed_) / static_cast<double>(count));
+                return Step::IsChecked;
+            }
+            case Step::IsChecked:
+                return ops_.isChecked(rowIndex_) ? Step::Mode : Step::Count;
+            case Step::Mode:
+                return ops_.copyValue() == 1 ? Step::CopyTitle : Step::RenameTitle;
+            case Step::CopyTitle:
+                ops_.writeTitle(title("Copy "));
+                return Step::Copy;
+            case Step::Copy:
+                ops_.copyFile(folder_ + ops_.originalName(rowIndex_), folder_ + ops_.proposedName(rowIndex_));
+                return Step::Count;
+            case Step::RenameTitle:
+                ops_.writeTitle(title("Rename "));
+                return Step::Rename;
+            case Step::Rename:
+                ops_.renameFile(folder_ + ops_.originalName(rowIndex_),
+                                folder_ + ops_.proposedName(rowIndex_));
+                return Step::Count;
+            case Step::Count:
+                rowsPassed_ = checkedAdd16(rowsPassed_, 1);
+                return Step::NextRow;
+            case Step::NextRow:
+                rowIndex_ = checkedAdd16(rowIndex_, 1);
+                return rowIndex_ <= lastRow_ ? Step::Progress : Step::CloseProgress;
+            case Step::CloseProgress:
+                ops_.closeProgress();
+                return Step::ShowMain;
+            case Step::ShowMain:
+                ops_.showMain();
+                return Step::RefreshFiles;
+            case Step::RefreshFiles:
+                ops_.refreshFiles();
+                return Step::Rebuild;
+            case Step::Rebuild:
+                ops_.rebuildLists();
+                return Step::Done;
+            case Step::Done:
+                break;
+        }
+        return Step::Done;
+    }
+
+    std::string title(const char* verb) const {
+        return verb + std::to_string(rowsPassed_) + " files of " + std::to_string(ops_.rowCount());
+    }
+
+    const BatchOperations& ops_;
+    const std::string folder_;
+    std::int16_t rowIndex_ = 0;
+    std::int16_t lastRow_ = 0;
+    std::int16_t rowsPassed_ = 0;
+};
+
+}  // namespace
+
+std::string batchFolder(const std::string& path) {
+    if (!path.empty() && path.back() == '/') {
+        return path;
+    }
+    return path + '/';
+}
+
+std::string batchErrorMessage(const Failure& failure, const std::string& originalRaw,
+                              const std::string& proposed) {
+    const std::string crlf = "\r\n";
+    return "Error " + std::to_string(failure.number()) + ": " + failure.description() + crlf + crlf +
+           "Rename" + crlf + toUtf8(decodeFileName(originalRaw)) + crlf + "to" + crlf + proposed;
+}
+
+Failure divisionByZeroFailure() {
+    return Failure(11, "Division by zero");
+}
+
+void RunBatch(const BatchOperations& ops) {
+    std::string folder = batchFolder(ops.folderPath());
+    ops.hideMain();
+    ops.showProgress();
+    Run(ops, std::move(folder)).walk();
+}
+
+}  // namespace korvane

@@ -1,0 +1,63 @@
+#pragma once
+// The batch run behind Go!: renames or copies every checked row's file to its proposed name,
+// asking Abort / Retry / Ignore on every failure. Plain C++ over plain functions, so that it
+// runs the same over the real windows and over test fakes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/failure.h"
+
+namespace korvane {
+
+enum class BatchAnswer { Abort, Retry, Ignore };
+
+// What the run needs of the main window, the progress window and the file system.
+// Every function may throw Failure; the run catches it once the progress window is shown.
+struct BatchOperations {
+    std::function<std::string()> folderPath;  // the path of File1
+    std::function<void()> hideMain;
+    std::function<void()> showMain;
+    std::function<void()> refreshFiles;  // File1 re-reads its folder
+    std::function<void()> rebuildLists;  // RebuildLists
+
+    std::function<int()> checkedCount;                          // checked rows of ListTrans
+    std::function<std::int16_t()> rowCount;                     // rows of ListTrans
+    std::function<bool(std::int16_t row)> isChecked;            // check mark of a row of ListTrans
+    std::function<std::string(std::int16_t row)> originalName;  // ListRus: raw bytes; "" for no row
+    std::function<std::string(std::int16_t row)> proposedName;  // ListTrans: UTF-8; "" for no row
+    std::function<int()> copyValue;                             // chkCopy: 1 checked, 0 clear
+
+    std::function<void()> showProgress;   // create frmStatus and show it, owned by the main window
+    std::function<void()> closeProgress;  // close and discard frmStatus
+    std::function<void(double)> writeProgress;
+    std::function<void(const std::string& utf8)> writeTitle;
+
+    // Full paths: the folder (ending in "/") followed by the row's name.
+    std::function<void(const std::string& from, const std::string& to)> renameFile;
+    std::function<void(const std::string& from, const std::string& to)> copyFile;
+
+    // The modal question (critical icon; Abort, Retry, Ignore; Abort the default).
+    std::function<BatchAnswer(const std::string& utf8Message)> ask;
+};
+
+// The body of Go!. Reads the folder, hides the main window and shows the progress window
+// (failures there are not caught), then walks every row; ends with the progress window
+// closed, the main window shown, the file list re-read and the lists rebuilt.
+// A Failure of a step asks the user; any other exception leaves the run.
+void RunBatch(const BatchOperations& ops);
+
+// The folder prefix of a run: `path` with "/" appended unless it already ends in one.
+std::string batchFolder(const std::string& path);
+
+// The question for a failure: six lines joined by CR LF ("Error <n>: <description>", "",
+// "Rename", the original name, "to", the proposed name). `originalRaw` is shown as its
+// display text; `proposed` is UTF-8.
+std::string batchErrorMessage(const Failure& failure, const std::string& originalRaw,
+                              const std::string& proposed);
+
+// The failure of the bar's fraction when the list has no rows to divide by.
+Failure divisionByZeroFailure();
+
+}  // namespace korvane

@@ -1,0 +1,97 @@
+#include "ui/progress/frm_status.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+
+#include "ui/progress/rectangle_shape.h"
+#include "ui/progress/twips.h"
+
+namespace korvane {
+namespace {
+
+constexpr TwipRect kClient{0, 0, 4215, 855};
+constexpr TwipRect kLabel1{120, 120, 3975, 255};
+constexpr TwipRect kShape3{0, 0, 4215, 855};
+constexpr TwipRect kShape1{120, 480, 3975, 255};
+constexpr TwipRect kShape2{120, 480, 135, 255};
+
+// A run repaints the window itself; more often than this only slows thousands of rows.
+constexpr qint64 kPaintIntervalMs = 33;
+
+}  // namespace
+
+frmStatus::frmStatus(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmStatus"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twipsToPixels(kClient.width), twipsToPixels(kClient.height));
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setGeometry(twipsToPixels(kLabel1.left), twipsToPixels(kLabel1.top), twipsToPixels(kLabel1.width),
+                        twipsToPixels(kLabel1.height));
+
+    // Created in drawing order: the frame, the track, the bar on top.
+    const QColor highlight = palette().color(QPalette::Highlight);
+    Shape3 = new RectangleShape(this, kShape3, RectangleShape::Fill::None);
+    Shape3->setObjectName(QStringLiteral("Shape3"));
+    Shape1 = new RectangleShape(this, kShape1, RectangleShape::Fill::None);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape2 = new RectangleShape(this, kShape2, RectangleShape::Fill::Solid, highlight);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+
+    setProgress(0.0);
+}
+
+void frmStatus::setProgress(double value) {
+    fraction_ = value > 1.0 ? 1.0 : value;
+    const double track = Shape1->Width();
+    Shape2->setWidth(static_cast<float>(track * fraction_));
+    repaintIfDue();
+}
+
+QString frmStatus::Title() const {
+    return Label1->text();
+}
+
+void frmStatus::setTitle(const QString& title) {
+    Label1->setText(title);
+    repaintIfDue();
+}
+
+void frmStatus::showCentred() {
+    QRect area;
+    if (QWidget* owner = parentWidget()) {
+        area = owner->frameGeometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    QRect place(QPoint(0, 0), size());
+    place.moveCenter(area.center());
+    move(place.topLeft());
+    show();
+    repaintNow();
+}
+
+void frmStatus::repaintNow() {
+    if (!isVisible()) {
+        return;
+    }
+    // A window just shown is mapped only once the window system answers; until it is
+    // exposed, a paint is dropped. Take that answer without letting user input in.
+    if (QWindow* window = windowHandle(); window != nullptr && !window->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    repaint();
+    sincePaint_.start();
+}
+
+void frmStatus::repaintIfDue() {
+    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kPaintIntervalMs) {
+        repaintNow();
+    }
+}
+
+}  // namespace korvane

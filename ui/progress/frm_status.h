@@ -1,0 +1,53 @@
+#pragma once
+// frmStatus: the borderless progress window of a batch run, a title line over a bar.
+// It takes no input; the run sets everything it shows through Progress and Title.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace korvane {
+
+class RectangleShape;
+
+class frmStatus : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double Progress READ Progress WRITE setProgress)
+    Q_PROPERTY(QString Title READ Title WRITE setTitle)
+
+public:
+    // Creates the window (frameless, out of the taskbar, deleted when closed) owned by `owner`,
+    // with an empty title and a bar of width 0. It is not shown yet.
+    explicit frmStatus(QWidget* owner);
+
+    // The fraction last written, after the upper clamp.
+    double Progress() const { return fraction_; }
+    // Stores `value`, or exactly 1.0 for anything above 1.0, and sets the bar's width to the
+    // track's current width times the fraction (twips, single precision).
+    void setProgress(double value);
+
+    QString Title() const;
+    void setTitle(const QString& title);
+
+    // Shows the window modeless, centred on its owner (on the screen when it has none).
+    void showCentred();
+
+    // Paints the latest title and bar at once. Writes paint by themselves at most about
+    // 30 times a second, since the run does not return to the event loop between rows;
+    // call this before a modal question so the user sees where the run stands.
+    void repaintNow();
+
+private:
+    void repaintIfDue();
+
+    QLabel* Label1;
+    RectangleShape* Shape1;  // the bar's track
+    RectangleShape* Shape2;  // the bar
+    RectangleShape* Shape3;  // the frame along the window's edge
+    double fraction_ = 0.0;
+    QElapsedTimer sincePaint_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,36 @@
+#include "ui/progress/rectangle_shape.h"
+
+#include <QPainter>
+
+namespace korvane {
+
+RectangleShape::RectangleShape(QWidget* parent, const TwipRect& rect, Fill fill, QColor colour)
+    : QWidget(parent), rect_(rect), fill_(fill), colour_(colour) {
+    // Shapes only draw; clicks go to whatever lies beneath.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    place();
+}
+
+void RectangleShape::setWidth(float twips) {
+    rect_.width = twips;
+    place();
+}
+
+void RectangleShape::place() {
+    const int left = twipsToPixels(rect_.left);
+    const int top = twipsToPixels(rect_.top);
+    setGeometry(left, top, twipsToPixels(rect_.width), twipsToPixels(rect_.height));
+}
+
+void RectangleShape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (fill_ == Fill::Solid) {
+        painter.fillRect(rect(), colour_);
+        return;
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+}  // namespace korvane
