@@ -16,8 +16,6 @@ namespace korvane {
 
 namespace {
 
-enum class Wanted { files, folders };
-
 // Whether the entry is, or leads through links to, a folder. A broken link is not one.
 bool isFolderEntry(int folderFd, const dirent& entry) {
     switch (entry.d_type) {
@@ -33,13 +31,18 @@ bool isFolderEntry(int folderFd, const dirent& entry) {
     }
 }
 
-std::vector<ListedName> listEntries(const std::string& folder, Wanted wanted) {
+struct Wanted {
+    bool files;
+    bool folders;
+};
+
+FolderListing listEntries(const std::string& folder, Wanted wanted) {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) {
         throw Failure::fromErrno(errno);
     }
     const int folderFd = dirfd(dir.get());
-    std::vector<ListedName> names;
+    FolderListing listing;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
@@ -52,24 +55,30 @@ std::vector<ListedName> listEntries(const std::string& folder, Wanted wanted) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
             continue;
         }
-        if (isFolderEntry(folderFd, *entry) == (wanted == Wanted::folders)) {
+        const bool isFolder = isFolderEntry(folderFd, *entry);
+        if (isFolder ? wanted.folders : wanted.files) {
             std::string raw(entry->d_name);
             std::u32string text = decodeFileName(raw);
-            names.push_back({std::move(raw), std::move(text)});
+            (isFolder ? listing.subfolders : listing.files).push_back({std::move(raw), std::move(text)});
         }
     }
-    sortAsFileManager(names);
-    return names;
+    sortAsFileManager(listing.files);
+    sortAsFileManager(listing.subfolders);
+    return listing;
 }
 
 }  // namespace
 
 std::vector<ListedName> listFiles(const std::string& folder) {
-    return listEntries(folder, Wanted::files);
+    return listEntries(folder, {true, false}).files;
 }
 
 std::vector<ListedName> listSubfolders(const std::string& folder) {
-    return listEntries(folder, Wanted::folders);
+    return listEntries(folder, {false, true}).subfolders;
+}
+
+FolderListing listFolder(const std::string& folder) {
+    return listEntries(folder, {true, true});
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

@@ -22,6 +22,14 @@ std::vector<ListedName> listFiles(const std::string& folder);
 // same way. Throws Failure when the folder cannot be read.
 std::vector<ListedName> listSubfolders(const std::string& folder);
 
+// Every entry of `folder` in one pass: its files as listFiles gives them and its
+// sub-folders as listSubfolders gives them. Throws Failure when the folder cannot be read.
+struct FolderListing {
+    std::vector<ListedName> files;
+    std::vector<ListedName> subfolders;
+};
+FolderListing listFolder(const std::string& folder);
+
 // `folder` joined with `name` with one separator between them ("/" + "a" is "/a").
 std::string joinPath(const std::string& folder, const std::string& name);
 

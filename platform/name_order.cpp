@@ -103,6 +103,9 @@ void sortAsFileManager(std::vector<ListedName>& names) {
 }
 
 void sortAsFileManager(std::vector<ListedName>& names, const char* locale) {
+    if (names.size() < 2) {
+        return;
+    }
     const Collator collator = openCollator(locale);
     SortKeys keys;
     if (collator) {

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "platform/drives.h"
 #include "tests/support/temp_folder.h"
 
@@ -83,6 +84,15 @@ TEST_F(FolderWithEveryKindOfEntry, listSubfolders_keepsFoldersAndLinksToFoldersO
                 UnorderedElementsAre("Папка", ".скрытая папка", "ссылка на папку"));
 }
 
+TEST_F(FolderWithEveryKindOfEntry, listFolder_givesInOnePassWhatListFilesAndListSubfoldersGive) {
+    const FolderListing listing = listFolder(folder.path());
+    EXPECT_EQ(rawNames(listing.files), rawNames(listFiles(folder.path())));
+    EXPECT_EQ(rawNames(listing.subfolders), rawNames(listSubfolders(folder.path())));
+    for (const ListedName& file : listing.files) {
+        EXPECT_EQ(file.text, decodeFileName(file.raw)) << file.raw;
+    }
+}
+
 TEST(FolderListing, listFiles_sortsCaseInsensitivelyWithNumbersInNumericOrder) {
     TempFolder folder;
     for (const char* name : {"file10.txt", "File9.txt", "file1.txt", "Фото 10.jpg", "фото 2.jpg"}) {
@@ -114,6 +124,7 @@ TEST_P(UnreadableFolderTest, everyReaderFailsWithTheOsError) {
     const std::vector<std::pair<const char*, std::function<void()>>> readers{
         {"listFiles", [&] { listFiles(path); }},
         {"listSubfolders", [&] { listSubfolders(path); }},
+        {"listFolder", [&] { listFolder(path); }},
         {"checkFolderReachable", [&] { checkFolderReachable(path); }},
     };
     for (const auto& [name, read] : readers) {

@@ -12,6 +12,11 @@ void FileList::setPath(const std::string& folder) {
     names_ = std::move(names);
 }
 
+void FileList::setPath(const std::string& folder, std::vector<ListedName> names) {
+    path_ = folder;
+    names_ = std::move(names);
+}
+
 void FileList::refresh() {
     if (!path_.empty()) {
         names_ = listFiles(path_);

@@ -12,13 +12,16 @@ namespace korvane {
 
 class FileList : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit FileList(QObject* parent = nullptr);
 
     const std::string& path() const { return path_; }
     // Lists `folder`. Throws Failure when it cannot be read; the list then keeps its folder
     // and names.
     void setPath(const std::string& folder);
+    // Takes `names`, the files of `folder` as listFiles gives them, read by the caller in a
+    // pass of its own (the folder list reads files and sub-folders together).
+    void setPath(const std::string& folder, std::vector<ListedName> names);
     // Reads the folder's files again. Throws Failure as setPath does.
     void refresh();
 
@@ -28,7 +31,7 @@ class FileList : public QObject {
     // The name at `index`, from 0. Throws an index-out-of-range failure outside the list.
     const ListedName& name(int index) const;
 
-  private:
+private:
     std::string path_;
     std::vector<ListedName> names_;
 };

@@ -73,8 +73,7 @@ void FolderList::setPath(const std::string& path) {
     if (isDriveText(folder)) {
         folder = normalFolder(currentFolderOf(folder));
     }
-    showFolder(folder);
-    emit Change();
+    emitChange(showFolder(folder));
 }
 
 void FolderList::refresh() {
@@ -83,9 +82,27 @@ void FolderList::refresh() {
     }
 }
 
-void FolderList::showFolder(const std::string& folder) {
+std::optional<std::vector<ListedName>> FolderList::takeFiles() {
+    std::optional<std::vector<ListedName>> files = std::move(offeredFiles_);
+    offeredFiles_.reset();
+    return files;
+}
+
+void FolderList::emitChange(std::vector<ListedName> files) {
+    offeredFiles_ = std::move(files);
+    try {
+        emit Change();
+    } catch (...) {
+        offeredFiles_.reset();
+        throw;
+    }
+    offeredFiles_.reset();
+}
+
+std::vector<ListedName> FolderList::showFolder(const std::string& folder) {
     checkFolderReachable(folder);
-    const std::vector<ListedName> subfolders = listSubfolders(folder);
+    FolderListing listing = listFolder(folder);
+    const std::vector<ListedName>& subfolders = listing.subfolders;
 
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -119,6 +136,7 @@ void FolderList::showFolder(const std::string& folder) {
     setUpdatesEnabled(true);
     scrollToItem(current);
     path_ = folder;
+    return std::move(listing.files);
 }
 
 void FolderList::openItem(QTreeWidgetItem* item) {
@@ -126,13 +144,14 @@ void FolderList::openItem(QTreeWidgetItem* item) {
         return;
     }
     const std::string target = fromBytes(item->data(0, kPathRole).toByteArray());
+    std::vector<ListedName> files;
     try {
-        showFolder(target);
+        files = showFolder(target);
     } catch (const Failure& failure) {
         emit OpenFailed(failure.number(), QString::fromStdString(failure.description()));
         return;
     }
-    emit Change();
+    emitChange(std::move(files));
 }
 
 void FolderList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {

@@ -4,7 +4,11 @@
 // or Enter on the selected one) makes it the current folder.
 
 #include <QTreeWidget>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/folder_listing.h"
 
 namespace korvane {
 
@@ -23,6 +27,10 @@ public:
     // Reads the current folder's sub-folders again; raises nothing. Throws Failure.
     void refresh();
 
+    // While Change runs for a set or an opened folder: that folder's files, read in the same
+    // pass as its sub-folders, for the file list to take once; nothing at any other time.
+    std::optional<std::vector<ListedName>> takeFiles();
+
 signals:
     // The path was set, or the user opened a folder.
     void Change();
@@ -34,10 +42,13 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
-    void showFolder(const std::string& folder);
+    // Shows `folder` and returns its files.
+    std::vector<ListedName> showFolder(const std::string& folder);
+    void emitChange(std::vector<ListedName> files);
     void openItem(QTreeWidgetItem* item);
 
     std::string path_;
+    std::optional<std::vector<ListedName>> offeredFiles_;
 };
 
 }  // namespace korvane

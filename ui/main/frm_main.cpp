@@ -204,7 +204,11 @@ void frmMain::Drive1_Change() {
 }
 
 void frmMain::Dir1_Change() {
-    File1_->setPath(Dir1_->path());
+    if (std::optional<std::vector<ListedName>> files = Dir1_->takeFiles()) {
+        File1_->setPath(Dir1_->path(), std::move(*files));
+    } else {
+        File1_->setPath(Dir1_->path());
+    }
     RebuildLists();
 }
 

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "platform/drives.h"
@@ -82,6 +85,34 @@ TEST(FolderList, everySet_raisesChangeBeforeReturning_alsoToTheSameFolder) {
     folders.setPath(temp.path());
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(folders.path(), temp.path());
+}
+
+// The main window's file list takes the folder's files from the folder list's own pass, so
+// what it takes must be exactly the files of the folder just set or opened, and only once:
+// a stale offer taken after another step would show another folder's files.
+TEST(FolderList, duringChangeOnly_offersTheFilesOfTheFolderJustShown_once) {
+    TempFolder temp;
+    temp.makeFolder("Папка");
+    temp.write("Отчёт.txt", "x");
+    temp.write("Папка/внутри.txt", "y");
+    FolderList folders;
+    std::vector<std::vector<std::string>> taken;
+    QObject::connect(&folders, &FolderList::Change, [&] {
+        std::optional<std::vector<ListedName>> files = folders.takeFiles();
+        ASSERT_TRUE(files.has_value());
+        std::vector<std::string> raw;
+        for (const ListedName& file : *files) {
+            raw.push_back(file.raw);
+        }
+        taken.push_back(raw);
+        EXPECT_FALSE(folders.takeFiles().has_value());
+    });
+    folders.setPath(temp.path());
+    folders.setPath(temp.file("Папка"));
+    EXPECT_EQ(taken, (std::vector<std::vector<std::string>>{{"Отчёт.txt"}, {"внутри.txt"}}));
+
+    folders.refresh();
+    EXPECT_FALSE(folders.takeFiles().has_value());
 }
 
 TEST(FolderList, showsTheAncestorsAndTheSubfolders_notTheFiles) {
