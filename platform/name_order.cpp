@@ -1,13 +1,18 @@
 #include "platform/name_order.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -53,47 +58,287 @@ Collator openCollator(const char* locale) {
     return collator;
 }
 
+void appendUtf16(std::u16string& out, std::u32string_view text) {
+    for (const char32_t c : text) {
+        if (c <= 0xFFFF) {
+            out.push_back(static_cast<char16_t>(c));
+        } else if (c <= 0x10FFFF) {
+            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+        } else {
+            out.push_back(u'\uFFFD');
+        }
+    }
+}
+
+// The collator's sort key of `text`, NUL-terminated, appended to `out`.
+void appendCollatorKey(const UCollator* collator, std::u32string_view text, std::u16string& utf16,
+                       std::vector<uint8_t>& buffer, std::string& out) {
+    utf16.clear();
+    appendUtf16(utf16, text);
+    const auto* units = reinterpret_cast<const UChar*>(utf16.data());
+    const auto count = static_cast<int32_t>(utf16.size());
+    int32_t length =
+        ucol_getSortKey(collator, units, count, buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (length > static_cast<int32_t>(buffer.size())) {
+        buffer.resize(static_cast<std::size_t>(length));
+        length = ucol_getSortKey(collator, units, count, buffer.data(), length);
+    }
+    if (length > 0) {
+        out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
+    }
+    if (length <= 0 || out.back() != '\0') {
+        out.push_back('\0');  // an empty key from a collator that failed
+    }
+}
+
+// Primary keys built from a table instead of the collator, for names made only of
+// characters that collate on their own: each gives at most one primary weight whatever
+// stands beside it (no contraction, no combining class, no context). Such a key holds
+// the primary weights the collator's own key holds, uncompressed, so two names compare
+// under it exactly as at the collator's primary level; runs of decimal digits are numbers,
+// compared by value with leading zeros ignored, as the collator's numeric mode does.
+// Names that tie on it differ at most past the primary level and go to the collator.
+class PrimaryKeys {
+public:
+    explicit PrimaryKeys(const UCollator* collator) : collator_(collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        usable_ = ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_NON_IGNORABLE &&
+                  ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) == UCOL_ON &&
+                  U_SUCCESS(status);
+        if (!usable_) {
+            return;
+        }
+        const std::string zero = primaryBytes(u"0");
+        numberLead_ = zero.empty() ? 0 : static_cast<unsigned char>(zero[0]);
+        usable_ = numberLead_ > 1 && primaryBytes(u"12345").substr(0, 1) == zero.substr(0, 1);
+        // Contractions of the locale's own rules among the characters the table may hold.
+        // (The root collation has none there but "L·" and "l·"; U+00B7 is left out.)
+        USet* tailored = ucol_getTailoredSet(collator, &status);
+        if (U_FAILURE(status) || tailored == nullptr) {
+            usable_ = false;
+            return;
+        }
+        const int32_t items = uset_getItemCount(tailored);
+        for (int32_t i = 0; i < items; ++i) {
+            UChar32 first = 0;
+            UChar32 last = 0;
+            std::array<UChar, 64> text{};
+            const int32_t length =
+                uset_getItem(tailored, i, &first, &last, text.data(), text.size(), &status);
+            if (U_FAILURE(status) || length > static_cast<int32_t>(text.size())) {
+                usable_ = false;
+                break;
+            }
+            // Only a sequence that table characters can spell matters (Czech "ch"); one
+            // with a combining mark ("n" + U+0303) never forms from them.
+            const bool spelled =
+                length > 0 && std::all_of(text.begin(), text.begin() + length, [](UChar unit) {
+                    return inTable(unit) &&
+                           u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) == 0;
+                });
+            if (spelled) {
+                for (int32_t k = 0; k < length; ++k) {
+                    weights_[text[static_cast<std::size_t>(k)]].state = State::refused;
+                }
+            }
+        }
+        uset_close(tailored);
+    }
+
+    bool usable() const { return usable_; }
+
+    // Appends the NUL-terminated key of `text`; false when a character is not in the table.
+    bool append(std::u32string_view text, std::string& out) {
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t c = text[i];
+            if (c >= U'0' && c <= U'9') {
+                std::size_t end = i;
+                while (end < text.size() && text[end] >= U'0' && text[end] <= U'9') {
+                    ++end;
+                }
+                std::size_t start = i;
+                while (start + 1 < end && text[start] == U'0') {
+                    ++start;
+                }
+                const std::size_t digits = end - start;
+                if (digits > 250) {
+                    return false;
+                }
+                // The collator's lead byte for numbers, then the digit count, then the digits
+                // two to a byte: numbers of more digits are greater, equal counts compare digit
+                // by digit. No byte is 0, so the key stays NUL-terminated.
+                out.push_back(static_cast<char>(numberLead_));
+                out.push_back(static_cast<char>(digits + 2));
+                for (std::size_t d = start; d < end; d += 2) {
+                    const int high = static_cast<int>(text[d] - U'0');
+                    const int low = d + 1 < end ? static_cast<int>(text[d + 1] - U'0') : 0;
+                    out.push_back(static_cast<char>(high * 10 + low + 2));
+                }
+                i = end;
+                continue;
+            }
+            if (c >= kLimit) {
+                return false;
+            }
+            Weight& weight = weights_[c];
+            if (weight.state == State::unknown) {
+                learn(static_cast<char16_t>(c), weight);
+            }
+            if (weight.state != State::known) {
+                return false;
+            }
+            out.append(weight.bytes.data(), weight.length);
+            ++i;
+        }
+        out.push_back('\0');
+        return true;
+    }
+
+private:
+    // Characters outside these ranges always go to the collator.
+    static constexpr char32_t kLimit = 0x2200;
+    static bool inTable(char32_t c) {
+        return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F && c != 0xB7) ||
+               (c >= 0x400 && c <= 0x52F) || (c >= 0x2010 && c <= 0x2044) || c == 0x20AC || c == 0x2116 ||
+               c == 0x2122;
+    }
+
+    enum class State : std::uint8_t { unknown, known, refused };
+    struct Weight {
+        State state = State::unknown;
+        std::uint8_t length = 0;
+        std::array<char, 4> bytes{};
+    };
+
+    // The primary part of the collator's key of `text`: the bytes before the level separator.
+    std::string primaryBytes(std::u16string_view text) const {
+        std::array<uint8_t, 64> key{};
+        const int32_t length = ucol_getSortKey(collator_, reinterpret_cast<const UChar*>(text.data()),
+                                               static_cast<int32_t>(text.size()), key.data(), key.size());
+        std::string bytes;
+        for (int32_t i = 0; i < length && i < static_cast<int32_t>(key.size()) && key[i] > 1; ++i) {
+            bytes.push_back(static_cast<char>(key[static_cast<std::size_t>(i)]));
+        }
+        return bytes;
+    }
+
+    // How many of the collator's elements for `c` carry a primary weight.
+    int primaryCount(char16_t c) const {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollationElements* elements =
+            ucol_openElements(collator_, reinterpret_cast<const UChar*>(&c), 1, &status);
+        if (U_FAILURE(status)) {
+            return -1;
+        }
+        int count = 0;
+        for (int32_t element = ucol_next(elements, &status); element != UCOL_NULLORDER && U_SUCCESS(status);
+             element = ucol_next(elements, &status)) {
+            const bool continuation = (static_cast<std::uint32_t>(element) & 0xC0U) == 0xC0U;
+            if (!continuation && ucol_primaryOrder(element) != 0) {
+                ++count;
+            }
+        }
+        ucol_closeElements(elements);
+        return U_SUCCESS(status) ? count : -1;
+    }
+
+    void learn(char16_t c, Weight& weight) const {
+        weight.state = State::refused;
+        if (!inTable(c) || u_getIntPropertyValue(c, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0 ||
+            u_charType(c) == U_DECIMAL_DIGIT_NUMBER) {
+            return;
+        }
+        const int count = primaryCount(c);
+        const std::u16string text(1, c);
+        const std::string bytes = primaryBytes(text);
+        if (count < 0 || count > 1 || (count == 0) != bytes.empty() || bytes.size() > weight.bytes.size() ||
+            (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == numberLead_)) {
+            return;
+        }
+        std::copy(bytes.begin(), bytes.end(), weight.bytes.begin());
+        weight.length = static_cast<std::uint8_t>(bytes.size());
+        weight.state = State::known;
+    }
+
+    const UCollator* collator_;
+    bool usable_ = false;
+    unsigned char numberLead_ = 0;
+    std::vector<Weight> weights_ = std::vector<Weight>(kLimit);
+};
+
 // One NUL-terminated sort key per name, stored end to end.
 struct SortKeys {
     std::string bytes;
     std::vector<std::size_t> offsets;
 };
 
-SortKeys makeSortKeys(const UCollator* collator, const std::vector<ListedName>& names) {
+SortKeys collatorKeys(const UCollator* collator, const std::vector<ListedName>& names) {
     SortKeys keys;
     keys.offsets.reserve(names.size());
     keys.bytes.reserve(names.size() * 32);
     std::u16string utf16;
     std::vector<uint8_t> buffer(1024);
     for (const ListedName& name : names) {
-        utf16.clear();
-        for (const char32_t c : name.text) {
-            if (c <= 0xFFFF) {
-                utf16.push_back(static_cast<char16_t>(c));
-            } else if (c <= 0x10FFFF) {
-                utf16.push_back(static_cast<char16_t>(U16_LEAD(c)));
-                utf16.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-            } else {
-                utf16.push_back(u'\uFFFD');
-            }
-        }
         keys.offsets.push_back(keys.bytes.size());
-        const auto length = ucol_getSortKey(collator, reinterpret_cast<const UChar*>(utf16.data()),
-                                            static_cast<int32_t>(utf16.size()), buffer.data(),
-                                            static_cast<int32_t>(buffer.size()));
-        if (length > static_cast<int32_t>(buffer.size())) {
-            buffer.resize(static_cast<std::size_t>(length));
-            ucol_getSortKey(collator, reinterpret_cast<const UChar*>(utf16.data()),
-                            static_cast<int32_t>(utf16.size()), buffer.data(), length);
-        }
-        if (length > 0) {
-            keys.bytes.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
-        }
-        if (length <= 0 || keys.bytes.back() != '\0') {
-            keys.bytes.push_back('\0');  // an empty key from a collator that failed
+        appendCollatorKey(collator, name.text, utf16, buffer, keys.bytes);
+    }
+    return keys;
+}
+
+// The table's primary keys, or nothing when a name holds a character the table refuses.
+std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector<ListedName>& names) {
+    PrimaryKeys table(collator);
+    if (!table.usable()) {
+        return std::nullopt;
+    }
+    SortKeys keys;
+    keys.offsets.reserve(names.size());
+    keys.bytes.reserve(names.size() * 48);
+    for (const ListedName& name : names) {
+        keys.offsets.push_back(keys.bytes.size());
+        if (!table.append(name.text, keys.bytes)) {
+            return std::nullopt;
         }
     }
     return keys;
+}
+
+// A name's place while sorting: the first eight bytes of its key, read as a big-endian
+// number, decide most comparisons without following a pointer.
+struct Entry {
+    std::uint64_t prefix;
+    const char* key;
+    std::size_t index;
+};
+
+std::uint64_t prefixOf(const char* key) {
+    std::uint64_t prefix = 0;
+    bool ended = false;
+    for (int byte = 0; byte < 8; ++byte) {
+        ended = ended || key[byte] == '\0';
+        prefix = (prefix << 8) | (ended ? 0U : static_cast<unsigned char>(key[byte]));
+    }
+    return prefix;
+}
+
+std::vector<Entry> entriesFor(const SortKeys* keys, std::size_t count) {
+    static const char noKey[] = "";
+    std::vector<Entry> entries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* key = keys != nullptr ? keys->bytes.data() + keys->offsets[i] : noKey;
+        entries[i] = {prefixOf(key), key, i};
+    }
+    return entries;
+}
+
+// Negative, zero or positive as the keys of `a` and `b` compare.
+int compareKeys(const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) {
+        return a.prefix < b.prefix ? -1 : 1;
+    }
+    // Equal prefixes ending in a zero byte are equal keys; otherwise both go on.
+    return (a.prefix & 0xFF) != 0 ? std::strcmp(a.key + 8, b.key + 8) : 0;
 }
 
 }  // namespace
@@ -107,43 +352,50 @@ void sortAsFileManager(std::vector<ListedName>& names, const char* locale) {
         return;
     }
     const Collator collator = openCollator(locale);
-    SortKeys keys;
-    if (collator) {
-        keys = makeSortKeys(collator.get(), names);
-    }
-
-    // The first eight bytes of each key, read as a big-endian number, decide most
-    // comparisons without following a pointer.
-    struct Entry {
-        std::uint64_t prefix;
-        const char* key;
-        std::size_t index;
+    const auto byKeyThenBytes = [&names](const Entry& a, const Entry& b) {
+        const int byKey = compareKeys(a, b);
+        return byKey != 0 ? byKey < 0 : names[a.index].raw < names[b.index].raw;
     };
-    static const char noKey[] = "";
-    std::vector<Entry> entries(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const char* key = collator ? keys.bytes.data() + keys.offsets[i] : noKey;
-        std::uint64_t prefix = 0;
-        bool ended = false;
-        for (int byte = 0; byte < 8; ++byte) {
-            ended = ended || key[byte] == '\0';
-            prefix = (prefix << 8) | (ended ? 0U : static_cast<unsigned char>(key[byte]));
-        }
-        entries[i] = {prefix, key, i};
+
+    std::vector<Entry> entries;
+    std::optional<SortKeys> keys;
+    if (collator) {
+        keys = primaryKeys(collator.get(), names);
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
-        }
-        // Equal prefixes ending in a zero byte are equal keys; otherwise both go on.
-        if ((a.prefix & 0xFF) != 0) {
-            const int byKey = std::strcmp(a.key + 8, b.key + 8);
-            if (byKey != 0) {
-                return byKey < 0;
+    if (keys) {
+        entries = entriesFor(&*keys, names.size());
+        std::sort(entries.begin(), entries.end(), byKeyThenBytes);
+        // Names equal at the primary level are put in order by the collator's full keys.
+        SortKeys tieKeys;
+        std::u16string utf16;
+        std::vector<uint8_t> buffer(1024);
+        for (auto first = entries.begin(); first != entries.end();) {
+            auto last = first + 1;
+            while (last != entries.end() && compareKeys(*first, *last) == 0) {
+                ++last;
             }
+            if (last - first > 1) {
+                tieKeys.bytes.clear();
+                tieKeys.offsets.clear();
+                for (auto it = first; it != last; ++it) {
+                    tieKeys.offsets.push_back(tieKeys.bytes.size());
+                    appendCollatorKey(collator.get(), names[it->index].text, utf16, buffer, tieKeys.bytes);
+                }
+                for (auto it = first; it != last; ++it) {
+                    it->key = tieKeys.bytes.data() + tieKeys.offsets[static_cast<std::size_t>(it - first)];
+                    it->prefix = prefixOf(it->key);
+                }
+                std::sort(first, last, byKeyThenBytes);
+            }
+            first = last;
         }
-        return names[a.index].raw < names[b.index].raw;
-    });
+    } else {
+        if (collator) {
+            keys = collatorKeys(collator.get(), names);
+        }
+        entries = entriesFor(keys ? &*keys : nullptr, names.size());
+        std::sort(entries.begin(), entries.end(), byKeyThenBytes);
+    }
 
     std::vector<ListedName> sorted;
     sorted.reserve(names.size());
