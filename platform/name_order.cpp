@@ -304,20 +304,25 @@ std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector
     return keys;
 }
 
-// A name's place while sorting: the first eight bytes of its key, read as a big-endian
-// number, decide most comparisons without following a pointer.
+// A name's place while sorting: the first 24 bytes of its key, read as three big-endian
+// numbers, decide nearly every comparison without following a pointer (names in one
+// folder often agree on their first word or two).
+constexpr std::size_t kPrefixWords = 3;
+using Prefix = std::array<std::uint64_t, kPrefixWords>;
+
 struct Entry {
-    std::uint64_t prefix;
+    Prefix prefix;
     const char* key;
     std::size_t index;
 };
 
-std::uint64_t prefixOf(const char* key) {
-    std::uint64_t prefix = 0;
+Prefix prefixOf(const char* key) {
+    Prefix prefix{};
     bool ended = false;
-    for (int byte = 0; byte < 8; ++byte) {
+    for (std::size_t byte = 0; byte < 8 * kPrefixWords; ++byte) {
         ended = ended || key[byte] == '\0';
-        prefix = (prefix << 8) | (ended ? 0U : static_cast<unsigned char>(key[byte]));
+        std::uint64_t& word = prefix[byte / 8];
+        word = (word << 8) | (ended ? 0U : static_cast<unsigned char>(key[byte]));
     }
     return prefix;
 }
@@ -334,11 +339,14 @@ std::vector<Entry> entriesFor(const SortKeys* keys, std::size_t count) {
 
 // Negative, zero or positive as the keys of `a` and `b` compare.
 int compareKeys(const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) {
-        return a.prefix < b.prefix ? -1 : 1;
+    for (std::size_t w = 0; w < kPrefixWords; ++w) {
+        if (a.prefix[w] != b.prefix[w]) {
+            return a.prefix[w] < b.prefix[w] ? -1 : 1;
+        }
     }
     // Equal prefixes ending in a zero byte are equal keys; otherwise both go on.
-    return (a.prefix & 0xFF) != 0 ? std::strcmp(a.key + 8, b.key + 8) : 0;
+    return (a.prefix.back() & 0xFF) != 0 ? std::strcmp(a.key + 8 * kPrefixWords, b.key + 8 * kPrefixWords)
+                                         : 0;
 }
 
 }  // namespace
