@@ -56,10 +56,14 @@ void fillTable(FieldReader& reader, LetterTable& table) {
 }
 
 // One line per row: the letter, ", ", the row from its fifth character on, CR LF.
-// Fails with noCodePageCharFailure() before anything is written.
+// Fails with fieldTooLongFailure() or noCodePageCharFailure() before anything is written.
 std::string tableFileBytes(const std::vector<std::u32string>& rows) {
     std::u32string text;
     for (const auto& row : rows) {
+        // The reader refuses a longer field; a table it could not read must not be written.
+        if (row.size() > 4 + kMaxFieldBytes) {
+            throw fieldTooLongFailure();
+        }
         if (!row.empty()) {
             text.push_back(row.front());
         }

@@ -1,7 +1,8 @@
 // Fuzz target: the table-file reader on arbitrary bytes.
 //
 // Whatever the bytes, reading them either fills the table or fails with "input past end of
-// file"; it never crashes, hangs or throws anything else. A filled table obeys the field
+// file" (or "field too long" for a field longer than the reader takes); it never crashes,
+// hangs or throws anything else. A filled table obeys the field
 // rules (no Latin text begins with a space or holds a comma, every text is a piece of the
 // decoded file), touches only slots 184 and 224..255, and does not depend on what the table
 // held before. Every few inputs the same bytes also go through LoadLetters from a real file
@@ -51,8 +52,9 @@ void fill(LetterTable& table, const std::u32string& text) {
 }
 
 void requireExpectedFailure(const Failure& failure) {
-    require(failure.number() == pastEndOfFileFailure().number(),
-            "the reader failed with something other than input past end of file");
+    require(failure.number() == pastEndOfFileFailure().number() ||
+                failure.number() == fieldTooLongFailure().number(),
+            "the reader failed with something other than input past end of file or a field too long");
     require(!failure.description().empty(), "a failure without a description");
 }
 

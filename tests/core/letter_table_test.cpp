@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "core/field_reader.h"
 #include "core/program_folder.h"
 #include "core/text.h"
 #include "tests/core/letter_files.h"
@@ -160,6 +161,28 @@ TEST(ParseLetters, tooFewFields_failPastTheEndOfFile) {
             ADD_FAILURE() << "no failure";
         } catch (const Failure& f) {
             EXPECT_EQ(f.description(), "Input past end of file");
+        }
+    }
+}
+
+// A field may be as long as the limit, never longer: a file with no delimiter is refused
+// once the limit is passed, not read whole.
+TEST(ParseLetters, fieldLongerThanTheLimit_failsWithoutReadingFurther) {
+    const std::string atLimit(kMaxFieldBytes, 'q');
+    const std::string rest = cp1251(tableText(kDefaultLatin)).substr(7);  // after "ё, yo\r\n"
+    LetterTable table;
+    ParseLetters("\xB8, " + atLimit + "\r\n" + rest, table);
+    EXPECT_EQ(table[184].size(), kMaxFieldBytes);
+    EXPECT_EQ(table[255], U"ya");
+
+    for (const std::string& file :
+         {"\xB8, " + atLimit + "q\r\n" + rest, std::string(kMaxFieldBytes + 1, '\0')}) {
+        try {
+            ParseLetters(file, table);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), fieldTooLongFailure().number());
+            EXPECT_EQ(f.description(), fieldTooLongFailure().description());
         }
     }
 }
