@@ -24,7 +24,7 @@ Failure badFileNameFailure() {
     return Failure(1002, "Not a plain file name: it is empty, \".\" or \"..\", or holds \"/\"");
 }
 Failure notRegularFileFailure() {
-    return Failure(1003, "Not a regular file: only regular files can be copied");
+    return Failure(1003, "Not a regular file (a folder, pipe, socket or device)");
 }
 Failure fieldTooLongFailure() {
     return Failure(1004, "A field is longer than " + std::to_string(kMaxFieldBytes) +

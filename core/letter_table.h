@@ -27,8 +27,8 @@ private:
 std::string LettersFilePath();
 
 // Fills slot 184 and slots 224..255 from the file, by record position.
-// Throws Failure (missing or unreadable file, fewer than 66 fields, a field longer than
-// kMaxFieldBytes).
+// Throws Failure (missing or unreadable file, not a regular file, fewer than 66 fields,
+// a field longer than kMaxFieldBytes). Never waits on a pipe or reads an endless file.
 void LoadLetters(LetterTable& table);
 
 // The field reader on the file's bytes, for LoadLetters and for fuzzing.

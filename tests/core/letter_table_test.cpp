@@ -1,8 +1,10 @@
 #include "core/letter_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -253,6 +255,22 @@ TEST_F(LoadLettersTest, fieldsAcrossReadPieces_loadWhole) {
         EXPECT_EQ(table[224], U"a");
         EXPECT_EQ(table[255], U"ya");
     }
+}
+
+// Opening a pipe for reading waits for a writer, and a device may never end: only a regular
+// file is read, and neither open nor read may wait.
+TEST_F(LoadLettersTest, notARegularFile_isRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(folder.file("Letters.txt").c_str(), 0644), 0);
+    LetterTable table;
+    auto failure = loadFailure(table);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(), notRegularFileFailure().description());
+
+    std::filesystem::remove(folder.file("Letters.txt"));
+    std::filesystem::create_symlink("/dev/zero", folder.file("Letters.txt"));
+    failure = loadFailure(table);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(), notRegularFileFailure().description());
 }
 
 // The table shipped beside the programs is the default table.
