@@ -28,7 +28,7 @@ namespace {
 
 struct Row {
     std::string original;  // as the list shows it (UTF-8)
-    std::string proposed;  // as the list proposes it, or as the case edits it
+    std::string proposed;  // as the list proposes it
 };
 
 struct Question {
