@@ -88,7 +88,7 @@ void walk(const std::string& folder, const std::string& prefix, std::map<std::st
         }
         out[relative] = entry;
         if (S_ISDIR(st.st_mode)) {
-            walk(folder + "/" + name, relative + "/", out);
+            walk(folder + "/" += name, relative + "/", out);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
@@ -70,9 +71,9 @@ void write(const std::string& path, const std::string& bytes, mode_t mode = 0644
 
 // Writes one small file per name, its content naming it, so a swap shows.
 std::function<std::string(const std::string&)> files(std::vector<std::string> names) {
-    return [names](const std::string& work) {
+    return [names = std::move(names)](const std::string& work) {
         for (const auto& name : names) {
-            write(work + "/" + name, "content of " + name);
+            write(work + "/" += name, "content of " + name);
         }
         return std::string();
     };

@@ -95,7 +95,7 @@ std::vector<TableCase> tableCases() {
          .make = [](const std::string& path) { extendTo(path, k50MB); },
          .failure = fieldTooLongFailure},
         {.label = "randomBytes_loadWhatTheFieldRulesGive",
-         .make = [](const std::string& path) { writeFile(path, randomBytes(1024 * 1024, 6)); }},
+         .make = [](const std::string& path) { writeFile(path, randomBytes(std::size_t{1024} * 1024, 6)); }},
         {.label = "cutShort_failsPastTheEndOfTheFile",
          .make = [](const std::string& path) { writeFile(path, defaultTable().substr(0, 101)); },
          .failure = pastEndOfFileFailure},
