@@ -4,12 +4,11 @@
 // file"; it never crashes, hangs or throws anything else. A filled table obeys the field
 // rules (no Latin text begins with a space or holds a comma, every text is a piece of the
 // decoded file), touches only slots 184 and 224..255, and does not depend on what the table
-// held before. Every few inputs the same bytes also go through LoadLetters from a real file
-// in a temporary program folder, which must agree with the reader on memory; a table that was
-// read is saved and read back unchanged (or, when it cannot be written, the old file stays
-// as it was); and the field
-// reader is fed the bytes in small pieces, as a file arrives in reads, and must give the
-// same fields as from one piece: no delimiter may be lost where a piece ends.
+// held before. The field reader fed the bytes in small pieces, as a file arrives in reads,
+// gives the same fields as from one piece: no delimiter is lost where a piece ends.
+// Every few inputs the bytes also go through LoadLetters from a real file in a temporary
+// program folder, which must agree with the reader on memory, and a table that was read is
+// saved and read back unchanged.
 
 #include <unistd.h>
 
