@@ -2,8 +2,8 @@
 //
 // Whatever the bytes, reading them either fills the table or fails with "input past end of
 // file"; it never crashes, hangs or throws anything else. A filled table obeys the field
-// rules (no Latin text begins with a space or holds a comma, every text is a piece of the
-// decoded file), touches only slots 184 and 224..255, and does not depend on what the table
+// rules (no Latin text begins with a space or holds a comma, the texts are pieces of the
+// decoded file in slot order), touches only slots 184 and 224..255, and does not depend on what the table
 // held before. The field reader fed the bytes in small pieces, as a file arrives in reads,
 // gives the same fields as from one piece: no delimiter is lost where a piece ends.
 // Every few inputs the bytes also go through LoadLetters from a real file in a temporary
@@ -82,6 +82,7 @@ void checkFilledTable(std::string_view bytes, const LetterTable& table) {
     const std::u32string decoded = fromCp1251(bytes);
     require(decoded.size() == bytes.size(), "Windows-1251 decoding changed the length");
     std::size_t total = 0;
+    std::size_t from = 0;  // the Latin texts stand in the file in slot order
     for (int code = LetterTable::kFirstCode; code <= LetterTable::kLastCode; ++code) {
         const std::u32string& text = table[code];
         if (!isUsedSlot(code)) {
@@ -92,7 +93,9 @@ void checkFilledTable(std::string_view bytes, const LetterTable& table) {
         require(text.empty() || text.front() != U' ', "a Latin text begins with a space");
         require(text.find(U',') == std::u32string::npos, "a Latin text holds a comma");
         require(text.find(U"\r\n") == std::u32string::npos, "a Latin text holds a line break");
-        require(decoded.find(text) != std::u32string::npos, "a Latin text is not a piece of the file");
+        from = decoded.find(text, from);
+        require(from != std::u32string::npos, "a Latin text is not a piece of the file, in its place");
+        from += text.size();
     }
     require(total <= bytes.size(), "the Latin texts hold more characters than the file has bytes");
 }
