@@ -147,12 +147,12 @@ public:
 
 TEST(FrmStatus, writesPaintAtMostAboutThirtyTimesASecondButAfterAPauseAtOnce) {
     StatusWindow s;
+    QElapsedTimer clock;  // started before the first paint, so no paint falls before it
+    clock.start();
     s->showCentred();
     PaintCounter counter;
     s->installEventFilter(&counter);
 
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 2000; ++i) {
         s->setProgress(i / 2000.0);
         s->setTitle(QStringLiteral("Rename %1 files of 2000").arg(i));
