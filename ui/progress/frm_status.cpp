@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "ui/progress/rectangle_shape.h"
@@ -62,17 +63,24 @@ void frmStatus::setTitle(const QString& title) {
 }
 
 void frmStatus::showCentred() {
-    QRect area;
-    if (QWidget* owner = parentWidget()) {
-        area = owner->frameGeometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    QRect place(QPoint(0, 0), size());
-    place.moveCenter(area.center());
-    move(place.topLeft());
     show();
     repaintNow();
+}
+
+void frmStatus::showEvent(QShowEvent* event) {
+    // Centred on the owner's place, also while the owner is hidden (as during a run).
+    if (!event->spontaneous()) {
+        QRect area;
+        if (QWidget* owner = parentWidget()) {
+            area = owner->frameGeometry();
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            area = screen->availableGeometry();
+        }
+        QRect place(QPoint(0, 0), size());
+        place.moveCenter(area.center());
+        move(place.topLeft());
+    }
+    QWidget::showEvent(event);
 }
 
 void frmStatus::repaintNow() {

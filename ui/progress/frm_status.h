@@ -31,13 +31,17 @@ public:
     QString Title() const;
     void setTitle(const QString& title);
 
-    // Shows the window modeless, centred on its owner (on the screen when it has none).
+    // Shows the window modeless and paints it. Every show centres the window on its owner
+    // (on the screen when it has none).
     void showCentred();
 
     // Paints the latest title and bar at once. Writes paint by themselves at most about
     // 30 times a second, since the run does not return to the event loop between rows;
     // call this before a modal question so the user sees where the run stands.
     void repaintNow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void repaintIfDue();
