@@ -1,11 +1,15 @@
 # make run    install what is missing, build, start Korvane
-# make test   install what is missing, build, run the whole test suite
+# make test   install what is missing, build, run the whole test suite, then the same suite
+#             under the address and undefined-behaviour sanitizers, then the bounded fuzz runs
+# make fuzz   build the fuzz targets (clang) and run each for FUZZ_SECONDS
 # make bench  install what is missing, build optimised, run the benchmarks
 
 PRESET ?= dev
 BIN := build/$(PRESET)/bin
 
-.PHONY: deps configure build run test bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps configure build run test sanitize fuzz bench clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +25,18 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET)
+	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory fuzz
+
+sanitize: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@ctest --preset asan
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@fuzz/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
 
 bench: deps
 	@cmake --preset release >/dev/null

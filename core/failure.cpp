@@ -18,5 +18,11 @@ Failure pastEndOfFileFailure() { return Failure(62, "Input past end of file"); }
 Failure noCodePageCharFailure() {
     return Failure(1001, "A character has no Windows-1251 code and cannot be written");
 }
+Failure badFileNameFailure() {
+    return Failure(1002, "Not a plain file name: it is empty, \".\" or \"..\", or holds \"/\"");
+}
+Failure notRegularFileFailure() {
+    return Failure(1003, "Not a regular file: only regular files can be copied");
+}
 
 }  // namespace korvane

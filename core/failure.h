@@ -28,5 +28,7 @@ Failure overflowFailure();          // a 16-bit count left its range
 Failure indexOutOfRangeFailure();   // a table or list index outside its bounds
 Failure pastEndOfFileFailure();     // a read asked for more than the file holds
 Failure noCodePageCharFailure();    // a character with no Windows-1251 code cannot be written
+Failure badFileNameFailure();       // a name that is empty, ".", "..", or holds "/" or NUL
+Failure notRegularFileFailure();    // a copy's source is a folder, pipe, socket or device
 
 }  // namespace korvane

@@ -20,7 +20,7 @@ public:
     // Each throws Failure (errno and strerror's text, or the program's own failure):
     // - a name that is empty, ".", "..", or holds "/" or NUL is refused;
     // - an existing `to` is never replaced (EEXIST);
-    // - `from` == `to` succeeds without touching the file.
+    // - `from` == `to` succeeds without touching the file (it must exist).
     void renameFile(const std::string& from, const std::string& to);
     // Copies a regular file into a temporary in the same folder and publishes it under
     // `to` only when complete, with the source's permissions and modification time.
@@ -32,8 +32,9 @@ private:
     int fd_ = -1;
 };
 
-// The failure for a name that would leave the folder or name something else.
-// (number and description fixed in one place)
+// Whether `name` names an entry of the folder itself: not empty, not "." or "..", and
+// holding neither "/" nor NUL. The operations above refuse any other name with
+// badFileNameFailure(); it is never resolved as a path.
 bool isPlainFileName(const std::string& name);
 
 }  // namespace korvane

@@ -8,19 +8,21 @@
 namespace korvane {
 
 struct ListedName {
-    std::string raw;       // the name's bytes, exactly as the file system holds them
-    std::u32string text;   // decodeFileName(raw): for display and transliteration
+    std::string raw;      // the name's bytes, exactly as the file system holds them
+    std::u32string text;  // decodeFileName(raw): for display and transliteration
 };
 
-// Every entry of `folder` that is not a folder (a link to a folder counts as a folder),
-// hidden dot-files included, sorted as a file manager does: case-insensitive,
-// numbers in numeric order. Throws Failure when the folder cannot be read.
+// Every entry of `folder` that is not a folder (a link to a folder counts as a folder;
+// a broken link, a pipe, a socket are files), hidden dot-files included, sorted as a file
+// manager does: case-insensitive, numbers in numeric order. Throws Failure when the
+// folder cannot be read.
 std::vector<ListedName> listFiles(const std::string& folder);
 
-// The sub-folders of `folder` (links to folders included), sorted the same way.
+// The sub-folders of `folder` (links to folders included, "." and ".." not), sorted the
+// same way. Throws Failure when the folder cannot be read.
 std::vector<ListedName> listSubfolders(const std::string& folder);
 
-// `folder` joined with `name` with one separator between them.
+// `folder` joined with `name` with one separator between them ("/" + "a" is "/a").
 std::string joinPath(const std::string& folder, const std::string& name);
 
 }  // namespace korvane

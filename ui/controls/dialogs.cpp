@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
 #include <utility>
 #include <vector>
 
@@ -17,12 +16,14 @@ namespace korvane {
 namespace {
 
 // Windows' texts end lines with CR LF; a Qt label wants LF.
-QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString displayText(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 // A message box whose buttons stand in the order given, the first one the default.
 // (QMessageBox reorders buttons by role, which would move Abort to the end.)
 class MessageDialog : public QDialog {
-public:
+  public:
     MessageDialog(QWidget* owner, const QString& text, MessageButtons buttons, MessageIcon icon)
         : QDialog(owner), escapeAnswers_(buttons == MessageButtons::Ok) {
         setWindowTitle(kAppTitle);
@@ -79,7 +80,7 @@ public:
 
     MessageAnswer answer() const { return answer_; }
 
-protected:
+  protected:
     void reject() override {
         if (escapeAnswers_) {
             answer_ = MessageAnswer::Ok;
@@ -87,7 +88,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool escapeAnswers_;
     MessageAnswer answer_ = MessageAnswer::Ok;
 };
@@ -103,8 +104,8 @@ MessageAnswer QtDialogs::message(QWidget* owner, const QString& text, MessageBut
 
 QString QtDialogs::input(QWidget* owner, const QString& prompt, const QString& defaultText) {
     bool ok = false;
-    QString answer = QInputDialog::getText(owner, kAppTitle, displayText(prompt), QLineEdit::Normal,
-                                           defaultText, &ok);
+    QString answer =
+        QInputDialog::getText(owner, kAppTitle, displayText(prompt), QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 

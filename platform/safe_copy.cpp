@@ -1,0 +1,249 @@
+#include "platform/safe_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <vector>
+
+#include "core/failure.h"
+#include "platform/no_replace.h"
+
+namespace korvane {
+
+namespace {
+
+[[noreturn]] void throwErrno() {
+    throw Failure::fromErrno(errno);
+}
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = fd;
+    }
+    // Closes and reports close()'s own failure (a network file system may report a
+    // failed write only here).
+    void closeChecked() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (close(fd) != 0 && errno != EINTR) {
+            throwErrno();
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void refuseIfNotRegular(const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) {
+        throw notRegularFileFailure();
+    }
+}
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwErrno();
+        }
+        if (written == 0) {
+            throw Failure::fromErrno(ENOSPC);
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void copyByReadWrite(int source, int target) {
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t got = read(source, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwErrno();
+        }
+        if (got == 0) {
+            return;
+        }
+        writeAll(target, buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+void copyContent(int source, int target, CopyMethod method) {
+    if (method == CopyMethod::readWrite) {
+        copyByReadWrite(source, target);
+        return;
+    }
+    for (;;) {
+        const ssize_t copied = copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
+        if (copied == 0) {
+            return;
+        }
+        if (copied > 0) {
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+            // Both offsets stand where the kernel stopped: go on by hand.
+            copyByReadWrite(source, target);
+            return;
+        }
+        throwErrno();
+    }
+}
+
+namespace {
+
+void copyAttributes(int target, const struct stat& source) {
+    if (fchmod(target, source.st_mode & 0777) != 0) {
+        throwErrno();
+    }
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (futimens(target, times) != 0) {
+        throwErrno();
+    }
+}
+
+// A hidden name, created exclusively, removed again unless published.
+class NamedTemporary {
+public:
+    explicit NamedTemporary(int folderFd) : folderFd_(folderFd) {
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = ".korvane-";
+            for (int i = 0; i < 12; ++i) {
+                name.push_back(digits[random() % (sizeof(digits) - 1)]);
+            }
+            name += ".tmp";
+            const int fd =
+                openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                fd_.reset(fd);
+                name_ = std::move(name);
+                return;
+            }
+            if (errno != EEXIST) {
+                throwErrno();
+            }
+        }
+        throw Failure::fromErrno(EEXIST);
+    }
+    ~NamedTemporary() {
+        fd_.reset();
+        if (!name_.empty()) {
+            unlinkat(folderFd_, name_.c_str(), 0);
+        }
+    }
+    NamedTemporary(const NamedTemporary&) = delete;
+    NamedTemporary& operator=(const NamedTemporary&) = delete;
+
+    int fd() const { return fd_.get(); }
+
+    void publish(const std::string& to) {
+        fd_.closeChecked();
+        renameNoReplace(folderFd_, name_, to);
+        name_.clear();
+    }
+
+private:
+    int folderFd_;
+    UniqueFd fd_;
+    std::string name_;
+};
+
+// An O_TMPFILE: nameless until linked, so nothing is left behind whatever happens.
+// Returns -1 where the file system offers none.
+int openUnnamedTemporary(int folderFd) {
+    const int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        return fd;
+    }
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        return -1;
+    }
+    throwErrno();
+}
+
+void publishUnnamed(int fd, int folderFd, const std::string& to) {
+    if (linkat(fd, "", folderFd, to.c_str(), AT_EMPTY_PATH) == 0) {
+        return;
+    }
+    // Before Linux 6.10, without CAP_DAC_READ_SEARCH an empty path is refused with
+    // ENOENT; the file's entry under /proc/self/fd links the same file for anyone.
+    if (errno != ENOENT) {
+        throwErrno();
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), folderFd, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        throwErrno();
+    }
+}
+
+}  // namespace
+
+void copyRegularFile(int folderFd, const std::string& from, const std::string& to, CopyTemporary temporary) {
+    struct stat status {};
+    if (fstatat(folderFd, from.c_str(), &status, 0) != 0) {
+        throwErrno();
+    }
+    refuseIfNotRegular(status);
+
+    // Fail early, before any copying, when the name is taken or cannot be used;
+    // the final link still refuses to replace a file that appears meanwhile.
+    struct stat existing {};
+    if (fstatat(folderFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        throw Failure::fromErrno(EEXIST);
+    }
+    if (errno != ENOENT) {
+        throwErrno();
+    }
+
+    // O_NONBLOCK: should the name have become a pipe since, opening it must not wait.
+    UniqueFd source(openat(folderFd, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (source.get() < 0) {
+        throwErrno();
+    }
+    if (fstat(source.get(), &status) != 0) {
+        throwErrno();
+    }
+    refuseIfNotRegular(status);
+
+    if (temporary == CopyTemporary::unnamed) {
+        UniqueFd target(openUnnamedTemporary(folderFd));
+        if (target.get() >= 0) {
+            copyContent(source.get(), target.get());
+            copyAttributes(target.get(), status);
+            publishUnnamed(target.get(), folderFd, to);
+            return;
+        }
+    }
+    NamedTemporary target(folderFd);
+    copyContent(source.get(), target.fd());
+    copyAttributes(target.fd(), status);
+    target.publish(to);
+}
+
+}  // namespace korvane

@@ -1,0 +1,216 @@
+// The letters editor on its own: the rows it builds from a real Letters.txt, the edits,
+// and what OK writes. The editor is shown modelessly here so the test can click on it;
+// letters_command_test drives it modally, as the program does.
+
+#include "ui/letters/frm_letters.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "core/letter_table.h"
+#include "tests/ui/letters/letters_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+QStringList utf8Rows(std::initializer_list<const char*> rows) {
+    QStringList list;
+    for (const char* row : rows) {
+        list.append(QString::fromUtf8(row));
+    }
+    return list;
+}
+
+// The default file with the line of ж replaced.
+std::string withZheLine(const std::string& latin) {
+    LatinTexts latins = defaultLatins();
+    latins[kZheRow] = latin;
+    return tableFile(latins);
+}
+
+class FrmLettersTest : public LettersTest {
+protected:
+    QWidget owner;
+};
+
+TEST_F(FrmLettersTest, opens_with33RowsInOrder_textsLowerCased_emptyTextAsLetterAndDash) {
+    LatinTexts latins = defaultLatins();
+    latins[0] = "YO";
+    latins[7] = "Zh";
+    latins[26] = "SHCH";
+    latins[32] = "Ya";
+    folder.write("Letters.txt", tableFile(latins));
+
+    frmLetters editor(&owner, dialogs);
+
+    ASSERT_TRUE(editor.loaded());
+    EXPECT_EQ(editor.rows(), utf8Rows({"ё - yo", "а - a",  "б - b",  "в - v",  "г - g",  "д - d",    "е - e",
+                                       "ж - zh", "з - z",  "и - i",  "й - y",  "к - k",  "л - l",    "м - m",
+                                       "н - n",  "о - o",  "п - p",  "р - r",  "с - s",  "т - t",    "у - u",
+                                       "ф - f",  "х - kh", "ц - ts", "ч - ch", "ш - sh", "щ - shch", "ъ - ",
+                                       "ы - y",  "ь - ",   "э - e",  "ю - yu", "я - ya"}));
+}
+
+TEST_F(FrmLettersTest, okWithoutEdits_writesUpperCaseTextsBackInLowerCaseAndEmptyTextsEmpty) {
+    LatinTexts latins = defaultLatins();
+    latins[7] = "ZH";
+    folder.write("Letters.txt", tableFile(latins));
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+
+    cmdOK(editor)->click();
+
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(tableBytes(), tableFile(defaultLatins()));
+}
+
+TEST_F(FrmLettersTest, opens_withFocusOnTheListAndNoRowSelectedOrCurrent_thenOkThenCancelInTabOrder) {
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+    ASSERT_TRUE(waitUntilActive(editor));
+
+    // A list view marks its first row as current when it takes the focus; the editor
+    // must not, or the user would see a row picked that a double-click would not edit.
+    EXPECT_EQ(QApplication::focusWidget(), List1(editor));
+    EXPECT_TRUE(List1(editor)->selectedItems().isEmpty());
+    EXPECT_EQ(List1(editor)->currentRow(), -1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), cmdOK(editor));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), cmdCancel(editor));
+    editor.reject();
+}
+
+TEST_F(FrmLettersTest, window_isFixedWithCloseButtonOnly_ownersIcon_okDefault) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    owner.setWindowIcon(QIcon(picture));
+    frmLetters editor(&owner, dialogs);
+
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Letters"));
+    EXPECT_EQ(editor.minimumSize(), QSize(209, 193));
+    EXPECT_EQ(editor.maximumSize(), QSize(209, 193));
+    const Qt::WindowFlags flags = editor.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "without it the window manager adds buttons";
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+    EXPECT_EQ(editor.windowIcon().cacheKey(), owner.windowIcon().cacheKey());
+    EXPECT_TRUE(cmdOK(editor)->isDefault());
+    EXPECT_FALSE(cmdCancel(editor)->isDefault());
+}
+
+TEST_F(FrmLettersTest, list_usesABold12PointFixedPitchFontThatHasCyrillicLetters) {
+    frmLetters editor(&owner, dialogs);
+    const QFont font = List1(editor)->font();
+
+    EXPECT_TRUE(font.bold());
+    EXPECT_EQ(font.pointSize(), 12);
+    // Measured on the glyphs rather than read from the font's metadata: some monospaced
+    // fonts (Noto Sans Mono) do not declare themselves fixed-pitch. The font itself must
+    // hold the letters, or a proportional fallback would draw them.
+    const QFontMetrics metrics(font);
+    const std::string family = QFontInfo(font).family().toStdString();
+    const int width = metrics.horizontalAdvance(QLatin1Char('W'));
+    for (const QChar glyph : QString::fromUtf8("iWёжщЯ ")) {
+        const std::string shown = QString(glyph).toStdString();
+        EXPECT_EQ(metrics.horizontalAdvance(glyph), width) << family << ": " << shown;
+        EXPECT_TRUE(metrics.inFontUcs4(glyph.unicode())) << family << ": " << shown;
+    }
+}
+
+// One row edited by double-clicks with these answers ("" is Cancel, or OK on an empty
+// field: the editor cannot tell them apart), then OK.
+struct EditCase {
+    const char* name;
+    std::vector<const char*> answers;  // UTF-8
+    const char* row;                   // the row of ж afterwards, UTF-8
+    std::string line;                  // ж's Latin text in the written file, Windows-1251
+    std::u32string reloaded;           // what the next load reads for ж
+};
+
+class FrmLettersEditTest : public FrmLettersTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(FrmLettersEditTest, dblClickThenOk_writesTheRowAndTheNextLoadReadsIt) {
+    const EditCase& edit = GetParam();
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+    for (const char* answer : edit.answers) {
+        dialogs.answerInput(QString::fromUtf8(answer));
+    }
+
+    for (std::size_t i = 0; i < edit.answers.size(); ++i) {
+        doubleClickRow(editor, kZheRow);
+    }
+
+    ASSERT_EQ(dialogs.shown().size(), edit.answers.size());
+    EXPECT_EQ(dialogs.shown().front().text, QString::fromUtf8("ж")) << "the prompt is the letter alone";
+    EXPECT_EQ(dialogs.shown().front().defaultText, QStringLiteral("zh"));
+    EXPECT_EQ(editor.rows()[kZheRow], QString::fromUtf8(edit.row));
+
+    cmdOK(editor)->click();
+
+    EXPECT_EQ(tableBytes(), withZheLine(edit.line));
+    LetterTable reloaded;
+    LoadLetters(reloaded);
+    EXPECT_EQ(reloaded[230], edit.reloaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FrmLettersEditTest,
+    ::testing::Values(EditCase{"capital", {"J"}, "ж - j", "j", U"j"},
+                      EditCase{"cancelOrEmpty", {""}, "ж - zh", "zh", U"zh"},
+                      // Written as ", " and the space; the reader skips spaces after a comma.
+                      EditCase{"oneSpace", {" "}, "ж -  ", " ", U""},
+                      EditCase{"russianCapitals", {"ЖЁ Ok"}, "ж - жё ok", "\xE6\xB8 ok", U"жё ok"},
+                      EditCase{"lastOfTwoEditsCounts", {"x", "Dzh"}, "ж - dzh", "dzh", U"dzh"},
+                      EditCase{"cancelAfterAnEditKeepsTheEdit", {"j", ""}, "ж - j", "j", U"j"}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrmLettersTest, answerWithACommaOrALineBreak_isRefusedWithAMessage_rowAndFileKept) {
+    const std::string before = tableBytes();
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+    const std::vector<QString> answers{QStringLiteral("d,zh"), QStringLiteral(","), QStringLiteral("z\r\nh"),
+                                       QStringLiteral("zh\n"), QStringLiteral("\rzh")};
+
+    for (const QString& answer : answers) {
+        SCOPED_TRACE(answer.toStdString());
+        dialogs.answerInput(answer);
+        dialogs.answerMessage(MessageAnswer::Ok);
+        doubleClickRow(editor, kZheRow);
+
+        ASSERT_FALSE(dialogs.shown().empty());
+        const ShownBox& refusal = dialogs.shown().back();
+        EXPECT_EQ(refusal.kind, ShownBox::Kind::Message);
+        EXPECT_EQ(refusal.icon, MessageIcon::Critical);
+        EXPECT_EQ(refusal.buttons, MessageButtons::Ok);
+        EXPECT_TRUE(refusal.text.contains(QStringLiteral("comma"))) << refusal.text.toStdString();
+        EXPECT_EQ(editor.rows()[kZheRow], QString::fromUtf8("ж - zh"));
+    }
+    cmdOK(editor)->click();
+
+    EXPECT_EQ(tableBytes(), before);
+}
+
+TEST_F(FrmLettersTest, dblClickHandler_withNoRowSelected_asksNothing) {
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+
+    // An unscripted input box would fail the test.
+    editor.List1_DblClick();
+
+    EXPECT_TRUE(dialogs.shown().empty());
+    editor.reject();
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,127 @@
+#include "tests/ui/letters/letters_fixture.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace korvane::testing {
+
+const LatinTexts& defaultLatins() {
+    static const LatinTexts latins{"yo", "a",  "b",  "v",  "g",    "d", "e", "zh", "z", "i",  "y",
+                                   "k",  "l",  "m",  "n",  "o",    "p", "r", "s",  "t", "u",  "f",
+                                   "kh", "ts", "ch", "sh", "shch", "",  "y", "",   "e", "yu", "ya"};
+    return latins;
+}
+
+std::string tableFile(const LatinTexts& latins) {
+    std::string bytes;
+    for (int record = 0; record < 33; ++record) {
+        bytes += char(record == 0 ? 184 : 223 + record);
+        bytes += ", " + latins[record] + "\r\n";
+    }
+    return bytes;
+}
+
+LettersTest::LettersTest() {
+    folder.write("Letters.txt", tableFile(defaultLatins()));
+}
+
+QListWidget* List1(QWidget& editor) {
+    return editor.findChild<QListWidget*>(QStringLiteral("List1"));
+}
+QPushButton* cmdOK(QWidget& editor) {
+    return editor.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+}
+QPushButton* cmdCancel(QWidget& editor) {
+    return editor.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+}
+
+void doubleClickRow(QWidget& editor, int row) {
+    QListWidget* list = List1(editor);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(editor.isVisible()) << "a double-click needs the editor on screen";
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr);
+    list->scrollToItem(item);
+    // What a real double-click delivers: press, release, double-click, release.
+    // QTest::mouseDClick alone sends only the third, which a view takes for a press.
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+bool waitUntilActive(QWidget& window) {
+    // QTest::qWaitForWindowActive is satisfied as soon as the owner is active, since a
+    // dialog counts as active with its owner; the keys go to QApplication's active window.
+    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+}
+
+void whileEditorOpen(std::function<void(frmLetters&)> drive) {
+    QTimer::singleShot(0, qApp, [drive = std::move(drive)] {
+        auto* editor = qobject_cast<frmLetters*>(QApplication::activeModalWidget());
+        if (editor == nullptr) {
+            ADD_FAILURE() << "the letters editor is not the active modal window";
+            return;
+        }
+        const auto closeAnyway = qScopeGuard([editor] {
+            if (editor->isVisible()) {
+                ADD_FAILURE() << "the test left the letters editor open";
+                editor->reject();
+            }
+        });
+        if (!waitUntilActive(*editor)) {
+            ADD_FAILURE() << "the letters editor never became the active window";
+            return;
+        }
+        drive(*editor);
+    });
+}
+
+namespace {
+
+bool setImmutable(const std::string& path, bool on, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (!done) {
+        why = std::strerror(errno);
+    }
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+Immutable::Immutable(std::string path) : path_(std::move(path)) {
+    ok_ = setImmutable(path_, true, why_);
+    if (!ok_) {
+        why_ = "cannot make " + path_ + " immutable (chattr +i): " + why_;
+    }
+}
+
+Immutable::~Immutable() {
+    if (ok_) {
+        std::string ignored;
+        setImmutable(path_, false, ignored);
+    }
+}
+
+}  // namespace korvane::testing

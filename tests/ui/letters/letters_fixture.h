@@ -1,0 +1,77 @@
+#pragma once
+// What the letters editor's tests share: a real temporary program folder holding a real
+// Letters.txt, the editor's controls found by name, and real mouse and key input.
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "core/program_folder.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "ui/letters/frm_letters.h"
+
+namespace korvane::testing {
+
+// The Latin texts of the 33 records, ё first, then а to я, as Windows-1251 bytes.
+using LatinTexts = std::array<std::string, 33>;
+
+// The table Korvane ships with.
+const LatinTexts& defaultLatins();
+
+// Letters.txt as SaveLetters writes it: "<letter>, <latin>\r\n" for each record.
+std::string tableFile(const LatinTexts& latins);
+
+// The row of ж in the editor, and its record's line in defaultLatins()' file.
+inline constexpr int kZheRow = 7;
+
+// A program folder of its own for every test, with the default table in it.
+class LettersTest : public ::testing::Test {
+protected:
+    LettersTest();
+
+    std::string tableBytes() const { return folder.read("Letters.txt"); }
+
+    TempFolder folder;
+    ScopedProgramFolder programFolder{folder.path()};
+    ScriptedDialogs dialogs;
+};
+
+QListWidget* List1(QWidget& editor);
+QPushButton* cmdOK(QWidget& editor);
+QPushButton* cmdCancel(QWidget& editor);
+
+// Double-clicks the row with the mouse, as the user does (it selects the row first).
+void doubleClickRow(QWidget& editor, int row);
+
+// Waits until `window` is the application's active window, which takes key presses.
+bool waitUntilActive(QWidget& window);
+
+// Runs `drive` on the letters editor once its modal loop is running. If `drive` leaves
+// the editor open (a failed assertion), it is closed, so a faulty test cannot hang.
+void whileEditorOpen(std::function<void(frmLetters&)> drive);
+
+// While alive, the file or folder carries the immutable attribute (chattr +i), which
+// makes writes fail even for root. ok() is false, with why() saying why, where the
+// file system or the process's capabilities do not allow it.
+class Immutable {
+public:
+    explicit Immutable(std::string path);
+    ~Immutable();
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& why() const { return why_; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+    std::string why_;
+};
+
+}  // namespace korvane::testing

@@ -1,0 +1,108 @@
+#pragma once
+// A list box whose rows are kept in the order appended, optionally with a check box on
+// every row. Row counts and indexes are 16-bit; -1 means no current row.
+//
+// While the list is hidden, clearing and appending touch only the rows: the view hears of
+// them once, as one model reset, when the list is shown again. So a rebuild of 32767 rows
+// between hide() and show() costs one reset, not 32767 insertions.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class CheckListModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    struct Row {
+        QString text;
+        std::string raw;  // bytes given with the row; empty: the row's text as UTF-8
+        bool checked = false;
+    };
+
+    explicit CheckListModel(bool checkable, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    const std::vector<Row>& rows() const { return rows_; }
+    // Direct access for text and byte changes; structural changes go through the members below.
+    std::vector<Row>& rows() { return rows_; }
+    bool checkable() const { return checkable_; }
+    int checkedCount() const { return checkedCount_; }
+    void setChecked(int row, bool checked);
+    void clearRows();
+    // Appends a row; the view hears of it unless a reset is open.
+    void appendRow(Row row);
+    void rowTextChanged(int row);
+
+    // A reset that stays open while the owner changes the rows unseen.
+    bool resetting() const { return resetting_; }
+    void openReset();
+    void closeReset();
+
+  signals:
+    void checkToggledByUser(int row);
+
+  private:
+    std::vector<Row> rows_;
+    bool checkable_;
+    bool resetting_ = false;
+    int checkedCount_ = 0;
+};
+
+class CheckList : public QListView {
+    Q_OBJECT
+  public:
+    // `checkable`: a check box on every row (the candidate lists); else a plain list box.
+    explicit CheckList(bool checkable, QWidget* parent = nullptr);
+
+    void clear();
+    // Appends a row at the end. `raw` keeps a name's original bytes beside its text.
+    // Fails with an overflow when the list already holds 32767 rows.
+    void append(const QString& text, std::string raw = {});
+    std::int16_t count() const;
+
+    // The text of a row; an index with no row reads as the empty text.
+    QString text(int row) const;
+    // Replaces a row's text; its bytes become the new text's UTF-8. Fails for an index
+    // with no row. Keeps the check mark and the current row.
+    void setText(int row, const QString& text);
+    // The bytes appended with the row, or the UTF-8 of its text; empty for no row.
+    std::string raw(int row) const;
+
+    // Check marks; an index with no row reads as clear, setting it fails.
+    bool checked(int row) const;
+    void setChecked(int row, bool checked);
+    std::int16_t checkedCount() const;
+
+    // The current row, -1 for none. Setting -1 leaves no current row; setting an index
+    // with no row fails.
+    std::int16_t currentRow() const;
+    void setCurrentRow(int row);
+
+    void setVisible(bool visible) override;
+
+    CheckListModel* listModel() const { return model_; }
+
+  signals:
+    // A double-click on a row.
+    void DblClick();
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    void beginUnseenChange();
+    void checkRow(int row) const;
+
+    CheckListModel* model_;
+    int pendingCurrent_ = -1;  // the current row while the view is not told of changes
+};
+
+}  // namespace korvane

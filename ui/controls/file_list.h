@@ -1,0 +1,36 @@
+#pragma once
+// The file list: the names of every file of one folder (hidden files included, no
+// sub-folders), each with its raw bytes and its display text. It shows nothing.
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "platform/folder_listing.h"
+
+namespace korvane {
+
+class FileList : public QObject {
+    Q_OBJECT
+  public:
+    explicit FileList(QObject* parent = nullptr);
+
+    const std::string& path() const { return path_; }
+    // Lists `folder`. Throws Failure when it cannot be read; the list then keeps its folder
+    // and names.
+    void setPath(const std::string& folder);
+    // Reads the folder's files again. Throws Failure as setPath does.
+    void refresh();
+
+    // The number of names. A folder may hold more names than the candidate lists have
+    // rows, so this is not limited to 32767.
+    int count() const { return static_cast<int>(names_.size()); }
+    // The name at `index`, from 0. Throws an index-out-of-range failure outside the list.
+    const ListedName& name(int index) const;
+
+  private:
+    std::string path_;
+    std::vector<ListedName> names_;
+};
+
+}  // namespace korvane

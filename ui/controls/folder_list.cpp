@@ -1,0 +1,146 @@
+#include "ui/controls/folder_list.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+#include <filesystem>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/text.h"
+#include "platform/drives.h"
+#include "platform/folder_listing.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+QByteArray bytes(const std::string& s) {
+    return {s.data(), static_cast<qsizetype>(s.size())};
+}
+
+std::string fromBytes(const QByteArray& b) {
+    return {b.constData(), static_cast<std::size_t>(b.size())};
+}
+
+// An absolute path without "." or ".." steps and without a trailing separator (but "/").
+std::string normalFolder(const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_relative()) {
+        p = std::filesystem::absolute(p);
+    }
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') {
+        s.pop_back();
+    }
+    return s;
+}
+
+bool isDriveText(const std::string& path) {
+    try {
+        return driveOf(path) == path;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+QString display(const std::string& raw) {
+    return QString::fromStdU32String(decodeFileName(raw));
+}
+
+}  // namespace
+
+FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setIndentation(style()->pixelMetric(QStyle::PM_SmallIconSize) / 2 + 4);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { openItem(item); });
+}
+
+void FolderList::setPath(const std::string& path) {
+    std::string folder = normalFolder(path);
+    if (isDriveText(folder)) {
+        folder = normalFolder(currentFolderOf(folder));
+    }
+    showFolder(folder);
+    emit Change();
+}
+
+void FolderList::refresh() {
+    if (!path_.empty()) {
+        showFolder(path_);
+    }
+}
+
+void FolderList::showFolder(const std::string& folder) {
+    checkFolderReachable(folder);
+    const std::vector<ListedName> subfolders = listSubfolders(folder);
+
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    setUpdatesEnabled(false);
+    clear();
+
+    // The chain of folders from the root to `folder`, each the child of the one before.
+    auto* root = new QTreeWidgetItem(this, QStringList{QStringLiteral("/")});
+    root->setData(0, kPathRole, bytes("/"));
+    root->setIcon(0, open);
+    QTreeWidgetItem* current = root;
+    std::size_t start = 1;
+    while (start < folder.size()) {
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos) {
+            end = folder.size();
+        }
+        auto* item = new QTreeWidgetItem(current, QStringList{display(folder.substr(start, end - start))});
+        item->setData(0, kPathRole, bytes(folder.substr(0, end)));
+        item->setIcon(0, open);
+        current = item;
+        start = end + 1;
+    }
+    for (const ListedName& sub : subfolders) {
+        auto* item = new QTreeWidgetItem(current, QStringList{QString::fromStdU32String(sub.text)});
+        item->setData(0, kPathRole, bytes(joinPath(folder, sub.raw)));
+        item->setIcon(0, closed);
+    }
+    expandAll();
+    setCurrentItem(current);
+    setUpdatesEnabled(true);
+    scrollToItem(current);
+    path_ = folder;
+}
+
+void FolderList::openItem(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    const std::string target = fromBytes(item->data(0, kPathRole).toByteArray());
+    try {
+        showFolder(target);
+    } catch (const Failure& failure) {
+        emit OpenFailed(failure.number(), QString::fromStdString(failure.description()));
+        return;
+    }
+    emit Change();
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openItem(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+}  // namespace korvane

@@ -1,0 +1,42 @@
+#pragma once
+// The folder list: the folders from the root down to the current one, each one step
+// further in, then the current folder's sub-folders. Opening any of them (double-click,
+// or Enter on the selected one) makes it the current folder.
+
+#include <QTreeWidget>
+#include <string>
+
+namespace korvane {
+
+class FolderList : public QTreeWidget {
+    Q_OBJECT
+  public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    // The full path of the folder shown, with no trailing separator except for "/".
+    const std::string& path() const { return path_; }
+    // Shows `path`; a drive's text (a mount point) shows that drive's current folder.
+    // Every set raises Change before it returns, also to the folder already shown.
+    // Throws Failure when the folder cannot be reached or read; the list then keeps its folder
+    // and raises nothing.
+    void setPath(const std::string& path);
+    // Reads the current folder's sub-folders again; raises nothing. Throws Failure.
+    void refresh();
+
+  signals:
+    // The path was set, or the user opened a folder.
+    void Change();
+    // The user tried to open a folder that cannot be read; the list kept its folder.
+    void OpenFailed(int number, const QString& description);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void showFolder(const std::string& folder);
+    void openItem(QTreeWidgetItem* item);
+
+    std::string path_;
+};
+
+}  // namespace korvane

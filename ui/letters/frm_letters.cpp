@@ -1,0 +1,202 @@
+#include "ui/letters/frm_letters.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QListWidget>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/text.h"
+#include "ui/controls/dialogs.h"
+
+namespace korvane {
+namespace {
+
+// The window's layout in twips, relative to the client area's top left; 15 twips are one
+// pixel at 96 dots per inch, and Qt's high-DPI scaling does the rest.
+struct TwipRect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kClientWidth = 3135;
+constexpr int kClientHeight = 2895;
+constexpr TwipRect kList1{120, 120, 1575, 2670};
+constexpr TwipRect kCmdOK{1800, 120, 1215, 495};
+constexpr TwipRect kCmdCancel{1800, 720, 1215, 495};
+constexpr int kListPointSize = 12;
+
+constexpr int kYoCode = 184;
+constexpr int kFirstLetterCode = 224;
+constexpr int kLastLetterCode = 255;
+
+QRect toPixels(const TwipRect& r) {
+    return {r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
+            r.height / kTwipsPerPixel};
+}
+
+// Bold 12-point "Courier New" where it is installed and covers Cyrillic, else the
+// system's fixed-pitch font at that size and weight.
+QFont listFont() {
+    const QString courier = QStringLiteral("Courier New");
+    QFont font = QFontDatabase::families().contains(courier) &&
+                         QFontDatabase::writingSystems(courier).contains(QFontDatabase::Cyrillic)
+                     ? QFont(courier)
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(kListPointSize);
+    font.setBold(true);
+    return font;
+}
+
+QString letterOfCode(int code) {
+    return QString::fromStdU32String(fromCp1251(std::string(1, char(code))));
+}
+
+QString lowerCase(const QString& text) {
+    return QString::fromStdU32String(toLower(text.toStdU32String()));
+}
+
+QString makeRow(const QString& letter, const QString& latin) {
+    return letter + QStringLiteral(" - ") + latin;
+}
+
+// The table file separates its fields with commas and line breaks, so a Latin text
+// holding one would shift every later letter on the next load.
+bool breaksTableFile(const QString& latin) {
+    return latin.contains(u',') || latin.contains(u'\r') || latin.contains(u'\n');
+}
+
+}  // namespace
+
+frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("frmLetters"));
+    setWindowTitle(QStringLiteral("Letters"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    if (owner != nullptr) {
+        setWindowIcon(owner->windowIcon());
+    }
+    setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(toPixels(kList1));
+    List1->setFont(listFont());
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(toPixels(kCmdOK));
+    cmdOK->setDefault(true);
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(toPixels(kCmdCancel));
+
+    setTabOrder(List1, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    List1->setFocus();
+
+    // Enter on the list is left unhandled by the view and reaches the dialog, which
+    // presses the default button; Esc and the close button reject, as Cancel does.
+    connect(List1, &QAbstractItemView::doubleClicked, this, [this] { List1_DblClick(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    Form_Load();
+}
+
+void frmLetters::Form_Load() {
+    try {
+        LoadLetters(Letters);
+    } catch (const Failure& failure) {
+        // The window is not shown yet, so the message stands over the owner.
+        dialogs_.message(parentWidget(), QString::fromStdString(tableFileFailureMessage(failure)),
+                         MessageButtons::Ok, MessageIcon::Critical);
+        done(Rejected);
+        return;
+    }
+
+    List1->addItem(makeRow(letterOfCode(kYoCode), lowerCase(QString::fromStdU32String(Letters[kYoCode]))));
+    for (int code = kFirstLetterCode; code <= kLastLetterCode; ++code) {
+        List1->addItem(makeRow(letterOfCode(code), lowerCase(QString::fromStdU32String(Letters[code]))));
+    }
+    // No row is current either: otherwise the view would mark the first row as soon
+    // as it takes the focus.
+    List1->setCurrentIndex(QModelIndex());
+    loaded_ = true;
+}
+
+int frmLetters::exec() {
+    if (!loaded_) {
+        return Rejected;
+    }
+    return QDialog::exec();
+}
+
+QStringList frmLetters::rows() const {
+    QStringList texts;
+    for (int i = 0; i < List1->count(); ++i) {
+        texts.append(List1->item(i)->text());
+    }
+    return texts;
+}
+
+int frmLetters::selectedRow() const {
+    const QModelIndexList selected = List1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void frmLetters::List1_DblClick() {
+    const int row = selectedRow();
+    if (row < 0) {
+        return;
+    }
+    QListWidgetItem* item = List1->item(row);
+    const QString letter = item->text().left(1);
+    const QString latin = item->text().mid(4);
+
+    const QString answer = dialogs_.input(this, letter, latin);
+    if (answer.isEmpty()) {
+        return;
+    }
+    if (breaksTableFile(answer)) {
+        dialogs_.message(this,
+                         QStringLiteral("The Latin text of \"%1\" cannot hold a comma or a line break, "
+                                        "because they separate the entries of \"Letters.txt\".\r\n"
+                                        "The letter keeps its text.")
+                             .arg(letter),
+                         MessageButtons::Ok, MessageIcon::Critical);
+        return;
+    }
+    item->setText(makeRow(letter, lowerCase(answer)));
+}
+
+void frmLetters::cmdOK_Click() {
+    std::vector<std::u32string> texts;
+    texts.reserve(List1->count());
+    for (int i = 0; i < List1->count(); ++i) {
+        texts.push_back(List1->item(i)->text().toStdU32String());
+    }
+    try {
+        SaveLetters(texts);
+    } catch (const Failure& failure) {
+        dialogs_.message(this, QString::fromStdString(tableFileFailureMessage(failure)), MessageButtons::Ok,
+                         MessageIcon::Critical);
+        done(Rejected);
+        return;
+    }
+    done(Accepted);
+}
+
+void frmLetters::cmdCancel_Click() {
+    done(Rejected);
+}
+
+}  // namespace korvane

@@ -1,0 +1,59 @@
+#pragma once
+// The letters editor: a small modal window listing the 33 Russian letters with their
+// Latin texts ("ж - zh"), where the user changes one text at a time and saves the table.
+
+#include <QDialog>
+#include <QStringList>
+
+#include "core/letter_table.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace korvane {
+
+class Dialogs;
+
+class frmLetters : public QDialog {
+    Q_OBJECT
+
+public:
+    // Builds the window over `owner` (whose icon it takes) and loads Letters.txt into its
+    // rows. When the table cannot be read, shows the table-file failure message and closes
+    // itself: loaded() is then false and the window is never shown.
+    frmLetters(QWidget* owner, Dialogs& dialogs);
+
+    // The table was read and the rows are built.
+    bool loaded() const { return loaded_; }
+
+    // Shows the window modally until it closes. Returns at once, with Rejected, for a
+    // window that closed itself while loading.
+    int exec() override;
+
+    // The rows in list order: the letter, " - ", the Latin text in lower case.
+    QStringList rows() const;
+
+    // Edits the selected row through an input box whose prompt is the letter and whose
+    // default is its Latin text. Cancel or an empty answer leaves the row; an answer
+    // holding a comma or a line break is refused with a message, since the table file
+    // could not read it back. Nothing happens when no row is selected.
+    void List1_DblClick();
+    // Writes the rows to Letters.txt and closes; a failed write shows the table-file
+    // failure message, then closes (the old file is left whole).
+    void cmdOK_Click();
+    // Closes without writing.
+    void cmdCancel_Click();
+
+private:
+    void Form_Load();
+    int selectedRow() const;
+
+    Dialogs& dialogs_;
+    LetterTable Letters;
+    QListWidget* List1;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    bool loaded_ = false;
+};
+
+}  // namespace korvane

@@ -1,0 +1,304 @@
+#include "ui/main/frm_main.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <filesystem>
+
+#include "core/int16.h"
+#include "core/transliteration.h"
+#include "platform/drives.h"
+#include "ui/controls/app_icon.h"
+#include "ui/main/main_layout.h"
+
+namespace korvane {
+namespace {
+
+namespace layout = main_layout;
+
+QString fromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The working folder, or "/" when it is gone.
+std::string workingFolder() {
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? std::string("/") : cwd.string();
+}
+
+QFont labelFont() {
+    const QString family = QStringLiteral("MS Sans Serif");
+    QFont font = QFontDatabase::families().contains(family)
+                     ? QFont(family)
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(layout::kLabelPointSize);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+frmMain::frmMain(Dialogs& dialogs, QWidget* parent, DriveList::DriveSource drives)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      dialogs_(dialogs) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    setWindowIcon(appIcon());
+    setFixedSize(toPixels(layout::kClientWidth, layout::kClientHeight));
+    setSizeGripEnabled(false);
+    buildControls(std::move(drives));
+}
+
+void frmMain::buildControls(DriveList::DriveSource drives) {
+    auto place = [this](QWidget* w, const char* name, const TwipRect& r) {
+        w->setParent(this);
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(toPixels(r));
+    };
+    auto button = [&](QPushButton*& b, const char* name, const QString& caption, const TwipRect& r) {
+        b = new QPushButton(caption);
+        place(b, name, r);
+    };
+
+    Drive1_ = new DriveList(nullptr, std::move(drives));
+    place(Drive1_, "Drive1", layout::Drive1);
+    Dir1_ = new FolderList;
+    place(Dir1_, "Dir1", layout::Dir1);
+    Label1_ = new Label;
+    place(Label1_, "Label1", layout::Label1);
+    Label1_->setAlignment(Qt::AlignCenter);
+    Label1_->setFont(labelFont());
+    ListTrans_ = new CheckList(true);
+    place(ListTrans_, "ListTrans", layout::ListTrans);
+    ListRus_ = new CheckList(true);
+    place(ListRus_, "ListRus", layout::ListRus);
+    ListRus_->setFocusPolicy(Qt::NoFocus);
+    ListRus_->hide();
+    File1_ = new FileList(this);
+    File1_->setObjectName(QStringLiteral("File1"));
+
+    button(cmdGo_, "cmdGo", QStringLiteral("Go!"), layout::cmdGo);
+    chkCopy_ = new CheckBox(QStringLiteral("Copy"));
+    place(chkCopy_, "chkCopy", layout::chkCopy);
+    button(cmdRefresh_, "cmdRefresh", QStringLiteral("Refresh"), layout::cmdRefresh);
+    button(cmdEdit_, "cmdEdit", QStringLiteral("Edit"), layout::cmdEdit);
+    button(cmdAll_, "cmdAll", QStringLiteral("Select all"), layout::cmdAll);
+    button(cmdNone_, "cmdNone", QStringLiteral("Select none"), layout::cmdNone);
+    button(cmdAlpha_, "cmdAlpha", QStringLiteral("Letters..."), layout::cmdAlpha);
+    button(cmdExit_, "cmdExit", QStringLiteral("Exit"), layout::cmdExit);
+    cmdGo_->setDefault(true);
+
+    setTabOrder(Drive1_, Dir1_);
+    setTabOrder(Dir1_, cmdAll_);
+    setTabOrder(cmdAll_, cmdNone_);
+    setTabOrder(cmdNone_, cmdGo_);
+    setTabOrder(cmdGo_, cmdExit_);
+    setTabOrder(cmdExit_, cmdAlpha_);
+    setTabOrder(cmdAlpha_, ListTrans_);
+    setTabOrder(ListTrans_, chkCopy_);
+    setTabOrder(chkCopy_, cmdRefresh_);
+    setTabOrder(cmdRefresh_, cmdEdit_);
+    Drive1_->setFocus();
+
+    // As created: the drive list on the working folder's drive, the folder list on that
+    // folder. Nothing is connected yet, so these sets run no handler.
+    const std::string cwd = workingFolder();
+    try {
+        Drive1_->setDrive(driveOf(cwd));
+        Dir1_->setPath(cwd);
+    } catch (const Failure&) {
+        // The working folder cannot be read: the start-up step's drive change tells the user.
+    }
+
+    connect(Drive1_, &DriveList::Change, this, [this] { runRaised([this] { Drive1_Change(); }); });
+    connect(Dir1_, &FolderList::Change, this, [this] { runRaised([this] { Dir1_Change(); }); });
+    connect(Dir1_, &FolderList::OpenFailed, this, [this](int number, const QString& description) {
+        showUnhandled(Failure(number, description.toStdString()));
+    });
+    connect(ListTrans_, &CheckList::DblClick, this, [this] { runRaised([this] { cmdEdit_Click(); }); });
+    const std::pair<QPushButton*, void (frmMain::*)()> clicks[] = {
+        {cmdGo_, &frmMain::cmdGo_Click},     {cmdRefresh_, &frmMain::cmdRefresh_Click},
+        {cmdEdit_, &frmMain::cmdEdit_Click}, {cmdAll_, &frmMain::cmdAll_Click},
+        {cmdNone_, &frmMain::cmdNone_Click}, {cmdAlpha_, &frmMain::cmdAlpha_Click},
+        {cmdExit_, &frmMain::cmdExit_Click},
+    };
+    for (const auto& [b, handler] : clicks) {
+        connect(b, &QPushButton::clicked, this,
+                [this, handler = handler] { runRaised([this, handler] { (this->*handler)(); }); });
+    }
+}
+
+template <class Set>
+void frmMain::setFromStep(Set set) {
+    std::optional<Failure> outer = std::move(raisedFailure_);
+    raisedFailure_.reset();
+    ++stepDepth_;
+    try {
+        set();
+    } catch (...) {
+        --stepDepth_;
+        raisedFailure_ = std::move(outer);
+        throw;
+    }
+    --stepDepth_;
+    std::optional<Failure> raised = std::move(raisedFailure_);
+    raisedFailure_ = std::move(outer);
+    if (raised) {
+        throw *raised;
+    }
+}
+
+template <class Handler>
+void frmMain::runRaised(Handler handler) {
+    try {
+        handler();
+    } catch (const Failure& failure) {
+        if (stepDepth_ > 0) {
+            raisedFailure_ = failure;
+        } else {
+            showUnhandled(failure);
+        }
+    } catch (const std::exception& error) {
+        if (stepDepth_ > 0) {
+            raisedFailure_ = Failure(0, error.what());
+        } else {
+            showUnhandled(error);
+        }
+    }
+}
+
+void frmMain::showUnhandled(const std::exception& error) {
+    const auto* failure = dynamic_cast<const Failure*>(&error);
+    const QString text =
+        failure != nullptr
+            ? QStringLiteral("Error %1: %2").arg(failure->number()).arg(fromUtf8(failure->description()))
+            : fromUtf8(error.what());
+    dialogs_.message(this, text, MessageButtons::Ok, MessageIcon::Critical);
+}
+
+bool frmMain::load() {
+    try {
+        LoadLetters(Letters_);
+        Drive1_Change();
+        return true;
+    } catch (const std::exception& error) {
+        const auto* failure = dynamic_cast<const Failure*>(&error);
+        const Failure reported = failure != nullptr ? *failure : Failure(0, error.what());
+        dialogs_.message(this, fromUtf8(tableFileFailureMessage(reported)), MessageButtons::Ok,
+                         MessageIcon::Critical);
+        close();
+        return false;
+    }
+}
+
+void frmMain::Drive1_Change() {
+    try {
+        setFromStep([this] { Dir1_->setPath(Drive1_->drive()); });
+    } catch (const Failure&) {
+        dialogs_.message(this, QStringLiteral("Drive error"), MessageButtons::Ok, MessageIcon::None);
+        const std::string back = driveOf(Dir1_->path());
+        setFromStep([this, &back] { Drive1_->setDrive(back); });
+    }
+}
+
+void frmMain::Dir1_Change() {
+    File1_->setPath(Dir1_->path());
+    RebuildLists();
+}
+
+void frmMain::cmdRefresh_Click() {
+    Drive1_->refresh();
+    Dir1_->refresh();
+    File1_->refresh();
+    RebuildLists();
+}
+
+void frmMain::cmdExit_Click() {
+    close();
+}
+
+void frmMain::RebuildLists() {
+    ListTrans_->hide();
+    ListRus_->clear();
+    ListTrans_->clear();
+    const int n = File1_->count();
+    int leftOut = 0;
+    for (int i = 0; i < n; ++i) {
+        const ListedName& name = File1_->name(i);
+        if (!isRusWord(name.text)) {
+            continue;
+        }
+        if (ListRus_->count() == kMaxRows) {
+            ++leftOut;
+            continue;
+        }
+        ListRus_->append(QString::fromStdU32String(name.text), name.raw);
+        ListTrans_->append(QString::fromStdU32String(ToTrans(name.text, Letters_)));
+        ListTrans_->setChecked(ListRus_->count() - 1, true);
+        ListTrans_->setCurrentRow(0);
+    }
+    ListTrans_->show();
+    Label1_->setText(QString::number(ListRus_->count()) + QStringLiteral(" files with russian letters"));
+    Label1_->setTextColor(ListRus_->count() == 0 ? QColor(255, 0, 0) : palette().color(QPalette::ButtonText));
+    if (leftOut > 0) {
+        dialogs_.message(
+            this,
+            QStringLiteral("This folder holds %1 files with russian letters. The lists show the first %2; "
+                           "%3 are left out.")
+                .arg(kMaxRows + leftOut)
+                .arg(kMaxRows)
+                .arg(leftOut),
+            MessageButtons::Ok, MessageIcon::None);
+    }
+}
+
+void frmMain::setCheckMarks(bool checked) {
+    ListTrans_->hide();
+    if (ListTrans_->count() > 0) {
+        for (int i = 0; i < ListTrans_->count(); ++i) {
+            ListTrans_->setChecked(i, checked);
+        }
+        ListTrans_->setCurrentRow(0);
+    }
+    ListTrans_->show();
+}
+
+void frmMain::cmdAll_Click() {
+    setCheckMarks(true);
+}
+
+void frmMain::cmdNone_Click() {
+    setCheckMarks(false);
+}
+
+void frmMain::cmdEdit_Click() {
+    const int row = ListTrans_->currentRow();
+    if (row < 0) {
+        return;
+    }
+    const QString proposed = ListTrans_->text(row);
+    const QString original = ListRus_->text(row);
+    const QString answer =
+        dialogs_.input(this, QStringLiteral("Original name:\r\n\r\n") + original, proposed);
+    if (answer.isEmpty()) {
+        return;
+    }
+    ListTrans_->setText(row, answer);
+}
+
+void frmMain::cmdGo_Click() {}
+
+void frmMain::cmdAlpha_Click() {}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdExit_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace korvane

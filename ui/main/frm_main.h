@@ -1,0 +1,96 @@
+#pragma once
+// The main window: drive and folder navigation, the candidate lists and their commands.
+
+#include <QDialog>
+#include <optional>
+
+#include "core/failure.h"
+#include "core/letter_table.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/check_list.h"
+#include "ui/controls/dialogs.h"
+#include "ui/controls/drive_list.h"
+#include "ui/controls/file_list.h"
+#include "ui/controls/folder_list.h"
+#include "ui/controls/label.h"
+
+class QPushButton;
+
+namespace korvane {
+
+class frmMain : public QDialog {
+    Q_OBJECT
+  public:
+    // `drives` is where the drive list reads the drives from (the system's unless given).
+    explicit frmMain(Dialogs& dialogs, QWidget* parent = nullptr, DriveList::DriveSource drives = {});
+
+    // The start-up step: reads Letters.txt and runs the drive change, which fills the lists.
+    // On failure it shows the table-file failure message, closes the window and returns false.
+    bool load();
+
+    // Empties both candidate lists and refills them from the file list: every file whose
+    // name holds a Russian letter, beside its proposed name, all checked, row 0 current.
+    // Takes at most 32767 candidates and says how many were left out.
+    void RebuildLists();
+
+    // The window's handlers, callable as operations.
+    void Drive1_Change();
+    void Dir1_Change();
+    void cmdRefresh_Click();
+    void cmdExit_Click();
+    void cmdAll_Click();
+    void cmdNone_Click();
+    void cmdEdit_Click();
+    void cmdGo_Click();
+    void cmdAlpha_Click();
+
+    // The parts that the batch run and the letters command work with.
+    CheckList& ListRus() { return *ListRus_; }
+    CheckList& ListTrans() { return *ListTrans_; }
+    CheckBox& chkCopy() { return *chkCopy_; }
+    FileList& File1() { return *File1_; }
+    FolderList& Dir1() { return *Dir1_; }
+    DriveList& Drive1() { return *Drive1_; }
+    Label& Label1() { return *Label1_; }
+    const LetterTable& Letters() const { return Letters_; }
+    Dialogs& dialogs() { return dialogs_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void buildControls(DriveList::DriveSource drives);
+    void setCheckMarks(bool checked);
+    // Sets a control from one of the window's own steps. A failure of the Change handler
+    // that the set raised comes back out of the set, as it would from a direct call.
+    template <class Set>
+    void setFromStep(Set set);
+    // Runs a handler raised by a control or a button: a failure goes back to the step that
+    // set the control, or, when the user raised it, is shown.
+    template <class Handler>
+    void runRaised(Handler handler);
+    void showUnhandled(const std::exception& error);
+
+    Dialogs& dialogs_;
+    LetterTable Letters_;
+
+    DriveList* Drive1_ = nullptr;
+    FolderList* Dir1_ = nullptr;
+    Label* Label1_ = nullptr;
+    CheckList* ListTrans_ = nullptr;
+    CheckList* ListRus_ = nullptr;
+    FileList* File1_ = nullptr;
+    QPushButton* cmdGo_ = nullptr;
+    CheckBox* chkCopy_ = nullptr;
+    QPushButton* cmdRefresh_ = nullptr;
+    QPushButton* cmdEdit_ = nullptr;
+    QPushButton* cmdAll_ = nullptr;
+    QPushButton* cmdNone_ = nullptr;
+    QPushButton* cmdAlpha_ = nullptr;
+    QPushButton* cmdExit_ = nullptr;
+
+    int stepDepth_ = 0;
+    std::optional<Failure> raisedFailure_;
+};
+
+}  // namespace korvane
