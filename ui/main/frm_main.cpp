@@ -10,6 +10,7 @@
 #include "platform/drives.h"
 #include "ui/controls/app_icon.h"
 #include "ui/main/main_layout.h"
+#include "ui/main/run_batch_on_window.h"
 
 namespace korvane {
 namespace {
@@ -288,7 +289,9 @@ void frmMain::cmdEdit_Click() {
     ListTrans_->setText(row, answer);
 }
 
-void frmMain::cmdGo_Click() {}
+void frmMain::cmdGo_Click() {
+    RunBatchOnWindow(*this);
+}
 
 void frmMain::cmdAlpha_Click() {}
 

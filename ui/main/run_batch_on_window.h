@@ -1,0 +1,15 @@
+#pragma once
+// Go! on the real windows: the batch run over the main window's lists, the progress window,
+// the folder's file operations and the Abort / Retry / Ignore box.
+
+namespace korvane {
+
+class frmMain;
+
+// Runs the batch over `window`'s folder and lists. Renames and copies go through one handle
+// on the folder, opened at the first of them (a folder that cannot be opened is asked about
+// like any failure). Failures before the walk (reading the folder, hiding the window,
+// showing the progress) leave as exceptions.
+void RunBatchOnWindow(frmMain& window);
+
+}  // namespace korvane
