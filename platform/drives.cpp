@@ -57,6 +57,10 @@ bool isUserVolume(std::string_view mountPoint, std::string_view fsType) {
     if (mountPoint == "/") {
         return true;
     }
+    // Where udisks mounts removable disks on many distributions (others use /media).
+    if (mountPoint.starts_with("/run/media/")) {
+        return fsType != "tmpfs";
+    }
     constexpr std::array<std::string_view, 8> systemFolders{"/proc", "/sys",     "/dev",     "/run",
                                                             "/snap", "/var/lib", "/var/run", "/var/lock"};
     for (const auto folder : systemFolders) {
@@ -114,8 +118,8 @@ std::string driveOf(const std::string& path) {
 }
 
 std::string currentFolderOf(const std::string& drive) {
-    const std::string root = withoutTrailingSeparator(drive);
-    const std::string cwd = workingFolder();
+    std::string root = withoutTrailingSeparator(drive);
+    std::string cwd = workingFolder();
     if (!cwd.empty() && driveOf(cwd) == root) {
         return cwd;
     }

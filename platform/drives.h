@@ -13,8 +13,8 @@ std::vector<std::string> systemDrives();
 
 // Whether a volume mounted at `mountPoint` with file-system type `fsType` is one a user
 // would pick as a drive: "/" always; disk, network and FUSE file systems; a tmpfs only
-// where users put their own mounts (/tmp, /mnt, /media, /home). Never anything under
-// /proc, /sys, /dev, /run, /snap or /var/lib.
+// where users put their own mounts (/tmp, /mnt, /media, /home). Nothing under /proc,
+// /sys, /dev, /run, /snap or /var/lib, but for the removable disks under /run/media.
 bool isUserVolume(std::string_view mountPoint, std::string_view fsType);
 
 // The mount point of the volume that holds `path`. A path that does not exist (yet) is

@@ -4,10 +4,10 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <string>
 
 namespace korvane {
@@ -64,6 +64,7 @@ SortKeys makeSortKeys(const UCollator* collator, const std::vector<ListedName>& 
     keys.offsets.reserve(names.size());
     keys.bytes.reserve(names.size() * 32);
     std::u16string utf16;
+    std::vector<uint8_t> buffer(1024);
     for (const ListedName& name : names) {
         utf16.clear();
         for (const char32_t c : name.text) {
@@ -76,21 +77,19 @@ SortKeys makeSortKeys(const UCollator* collator, const std::vector<ListedName>& 
                 utf16.push_back(u'\uFFFD');
             }
         }
-        const std::size_t offset = keys.bytes.size();
-        keys.offsets.push_back(offset);
-        std::size_t room = utf16.size() * 4 + 16;
-        for (;;) {
-            keys.bytes.resize(offset + room);
-            const auto length = static_cast<std::size_t>(ucol_getSortKey(
-                collator, reinterpret_cast<const UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
-                reinterpret_cast<uint8_t*>(keys.bytes.data() + offset), static_cast<int32_t>(room)));
-            if (length <= room) {
-                keys.bytes.resize(offset + length);
-                break;
-            }
-            room = length;
+        keys.offsets.push_back(keys.bytes.size());
+        const auto length = ucol_getSortKey(collator, reinterpret_cast<const UChar*>(utf16.data()),
+                                            static_cast<int32_t>(utf16.size()), buffer.data(),
+                                            static_cast<int32_t>(buffer.size()));
+        if (length > static_cast<int32_t>(buffer.size())) {
+            buffer.resize(static_cast<std::size_t>(length));
+            ucol_getSortKey(collator, reinterpret_cast<const UChar*>(utf16.data()),
+                            static_cast<int32_t>(utf16.size()), buffer.data(), length);
         }
-        if (keys.bytes.size() == offset || keys.bytes.back() != '\0') {
+        if (length > 0) {
+            keys.bytes.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
+        }
+        if (length <= 0 || keys.bytes.back() != '\0') {
             keys.bytes.push_back('\0');  // an empty key from a collator that failed
         }
     }
@@ -104,29 +103,49 @@ void sortAsFileManager(std::vector<ListedName>& names) {
 }
 
 void sortAsFileManager(std::vector<ListedName>& names, const char* locale) {
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-
     const Collator collator = openCollator(locale);
     SortKeys keys;
     if (collator) {
         keys = makeSortKeys(collator.get(), names);
     }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (collator) {
-            const int byKey =
-                std::strcmp(keys.bytes.data() + keys.offsets[a], keys.bytes.data() + keys.offsets[b]);
+
+    // The first eight bytes of each key, read as a big-endian number, decide most
+    // comparisons without following a pointer.
+    struct Entry {
+        std::uint64_t prefix;
+        const char* key;
+        std::size_t index;
+    };
+    static const char noKey[] = "";
+    std::vector<Entry> entries(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char* key = collator ? keys.bytes.data() + keys.offsets[i] : noKey;
+        std::uint64_t prefix = 0;
+        bool ended = false;
+        for (int byte = 0; byte < 8; ++byte) {
+            ended = ended || key[byte] == '\0';
+            prefix = (prefix << 8) | (ended ? 0U : static_cast<unsigned char>(key[byte]));
+        }
+        entries[i] = {prefix, key, i};
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        // Equal prefixes ending in a zero byte are equal keys; otherwise both go on.
+        if ((a.prefix & 0xFF) != 0) {
+            const int byKey = std::strcmp(a.key + 8, b.key + 8);
             if (byKey != 0) {
                 return byKey < 0;
             }
         }
-        return names[a].raw < names[b].raw;
+        return names[a.index].raw < names[b.index].raw;
     });
 
     std::vector<ListedName> sorted;
     sorted.reserve(names.size());
-    for (const std::size_t index : order) {
-        sorted.push_back(std::move(names[index]));
+    for (const Entry& entry : entries) {
+        sorted.push_back(std::move(names[entry.index]));
     }
     names = std::move(sorted);
 }

@@ -1,6 +1,8 @@
 #include "platform/safe_copy.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,38 @@ private:
     int fd_;
 };
 
+// While alive, a write past the file-size limit (RLIMIT_FSIZE) fails with EFBIG instead
+// of ending the program by SIGXFSZ: the signal is blocked in this thread, and one that
+// arrived meanwhile is taken before the old mask returns.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &only, &previous_);
+    }
+    ~FileSizeSignalHeld() {
+        if (sigismember(&previous_, SIGXFSZ) == 0) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGXFSZ) == 1) {
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, SIGXFSZ);
+                const timespec now{0, 0};
+                sigtimedwait(&only, nullptr, &now);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
 void refuseIfNotRegular(const struct stat& status) {
     if (!S_ISREG(status.st_mode)) {
         throw notRegularFileFailure();
@@ -70,7 +104,7 @@ void writeAll(int fd, const char* data, std::size_t size) {
 }
 
 void copyByReadWrite(int source, int target) {
-    std::vector<char> buffer(256 * 1024);
+    std::vector<char> buffer(std::size_t{256} * 1024);
     for (;;) {
         const ssize_t got = read(source, buffer.data(), buffer.size());
         if (got < 0) {
@@ -89,17 +123,25 @@ void copyByReadWrite(int source, int target) {
 }  // namespace
 
 void copyContent(int source, int target, CopyMethod method) {
+    const FileSizeSignalHeld held;
     if (method == CopyMethod::readWrite) {
         copyByReadWrite(source, target);
         return;
     }
+    bool copiedAny = false;
     for (;;) {
         const ssize_t copied = copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
-        if (copied == 0) {
-            return;
-        }
         if (copied > 0) {
+            copiedAny = true;
             continue;
+        }
+        if (copied == 0) {
+            // Some file systems answer 0 at once for a file that has content; reading
+            // confirms the end (one call for a file that is really empty).
+            if (!copiedAny) {
+                copyByReadWrite(source, target);
+            }
+            return;
         }
         if (errno == EINTR) {
             continue;

@@ -27,7 +27,8 @@ enum class CopyMethod {
 };
 
 // Copies the rest of `source` to `target` from their current offsets, every write
-// checked (a short write is continued, a write of nothing is ENOSPC). Throws Failure.
+// checked (a short write is continued, a write of nothing is ENOSPC). A write past the
+// file-size limit fails with EFBIG and never ends the program by SIGXFSZ. Throws Failure.
 void copyContent(int source, int target, CopyMethod method = CopyMethod::inKernel);
 
 }  // namespace korvane

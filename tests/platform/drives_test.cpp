@@ -32,20 +32,31 @@ TEST_P(UserVolumeTest, keepsWhatAUserWouldPick) {
         << GetParam().mountPoint << " " << GetParam().fsType;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UserVolumeTest,
-    ::testing::Values(VolumeCase{"/", "ext4", true}, VolumeCase{"/", "overlay", true},  // a container's root
-                      VolumeCase{"/home", "btrfs", true}, VolumeCase{"/media/u/USB", "vfat", true},
-                      VolumeCase{"/media/u/CARD", "exfat", true}, VolumeCase{"/mnt/win", "ntfs3", true},
-                      VolumeCase{"/mnt/win", "fuseblk", true}, VolumeCase{"/srv/share", "nfs4", true},
-                      VolumeCase{"/tmp", "tmpfs", true}, VolumeCase{"/mnt/scratch", "tmpfs", true},
-                      VolumeCase{"/dev/shm", "tmpfs", false}, VolumeCase{"/run/user/1000", "tmpfs", false},
-                      VolumeCase{"/run/media/u/USB", "vfat", false}, VolumeCase{"/proc", "proc", false},
-                      VolumeCase{"/sys/fs/cgroup", "cgroup2", false}, VolumeCase{"/dev/pts", "devpts", false},
-                      VolumeCase{"/var/lib/docker/overlay2/x/merged", "overlay", false},
-                      VolumeCase{"/snap/core/1", "squashfs", false},
-                      VolumeCase{"/devices", "ext4", true},  // not under /dev
-                      VolumeCase{"/mnt/x", "autofs", false}, VolumeCase{"/tmpdata", "tmpfs", false}));
+const VolumeCase kVolumes[] = {
+    {"/", "ext4", true},
+    {"/", "overlay", true},  // a container's root
+    {"/home", "btrfs", true},
+    {"/media/u/USB", "vfat", true},
+    {"/media/u/CARD", "exfat", true},
+    {"/run/media/u/USB", "vfat", true},  // udisks on Fedora, Arch
+    {"/mnt/win", "ntfs3", true},
+    {"/mnt/win", "fuseblk", true},
+    {"/srv/share", "nfs4", true},
+    {"/tmp", "tmpfs", true},
+    {"/mnt/scratch", "tmpfs", true},
+    {"/tmpdata", "tmpfs", false},
+    {"/dev/shm", "tmpfs", false},
+    {"/run/user/1000", "tmpfs", false},
+    {"/proc", "proc", false},
+    {"/sys/fs/cgroup", "cgroup2", false},
+    {"/dev/pts", "devpts", false},
+    {"/devices", "ext4", true},  // not under /dev
+    {"/var/lib/docker/overlay2/x/merged", "overlay", false},
+    {"/snap/core/1", "squashfs", false},
+    {"/mnt/x", "autofs", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserVolumeTest, ::testing::ValuesIn(kVolumes));
 
 TEST(Drives, systemDrives_holdsTheRootAndNoSystemFolder) {
     const auto drives = systemDrives();
@@ -53,6 +64,9 @@ TEST(Drives, systemDrives_holdsTheRootAndNoSystemFolder) {
     EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
     EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
     for (const auto& drive : drives) {
+        if (drive.starts_with("/run/media/")) {
+            continue;  // removable disks
+        }
         for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
             EXPECT_FALSE(drive == system || drive.starts_with(std::string(system) + "/")) << drive;
         }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,6 +30,8 @@ namespace {
 using ::testing::ElementsAre;
 using testing::ScopedMount;
 using testing::TempFolder;
+
+constexpr std::size_t kKiB = 1024;
 
 // Runs `step` and gives back the failure it threw; fails the test if it threw none.
 Failure failureOf(const std::function<void()>& step) {
@@ -359,27 +360,22 @@ TEST_P(CopyTest, aMissingSource_failsWithEnoent) {
     EXPECT_TRUE(folder.entries().empty());
 }
 
-// Keeps the file-size limit low while alive; writes past it fail with EFBIG instead of
-// killing the process with SIGXFSZ.
+// Keeps the file-size limit low while alive. SIGXFSZ keeps its default action, which
+// ends the process: the copy itself must turn a write past the limit into EFBIG.
 class ScopedFileSizeLimit {
 public:
     explicit ScopedFileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lowered = previous_;
         lowered.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &lowered);
     }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
+    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
     ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
 private:
     rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 unsigned long long freeBlocks(const std::string& path) {
@@ -393,24 +389,24 @@ unsigned long long freeBlocks(const std::string& path) {
 TEST_P(CopyTest, ontoAFullDisk_failsWithEnospcAndLeavesNothingBehind) {
     folder.makeFolder("диск");
     const std::string disk = folder.file("диск");
-    const auto mount = ScopedMount::tmpfs(disk, 64 * 1024);
+    const auto mount = ScopedMount::tmpfs(disk, 64 * kKiB);
     if (!mount.mounted()) {
         GTEST_SKIP() << "needs a small tmpfs for a full disk: " << mount.why();
     }
-    folder.write("диск/Фото.jpg", std::string(40 * 1024, 'x'));
+    folder.write("диск/Фото.jpg", std::string(40 * kKiB, 'x'));
     const auto freeBefore = freeBlocks(disk);
 
     EXPECT_EQ(failureOf([&] { copy(disk, "Фото.jpg", "Foto.jpg"); }).number(), ENOSPC);
 
     EXPECT_THAT(entriesOf(disk), ElementsAre("Фото.jpg"));
-    EXPECT_EQ(folder.read("диск/Фото.jpg"), std::string(40 * 1024, 'x'));
+    EXPECT_EQ(folder.read("диск/Фото.jpg"), std::string(40 * kKiB, 'x'));
     EXPECT_EQ(freeBlocks(disk), freeBefore);
 }
 
 TEST_P(CopyTest, pastTheFileSizeLimit_failsWithEfbigAndLeavesNothingBehind) {
-    folder.write("Фото.jpg", std::string(40 * 1024, 'x'));
+    folder.write("Фото.jpg", std::string(40 * kKiB, 'x'));
     {
-        const ScopedFileSizeLimit limit(16 * 1024);
+        const ScopedFileSizeLimit limit(16 * kKiB);
         EXPECT_EQ(failureOf([&] { copy("Фото.jpg", "Foto.jpg"); }).number(), EFBIG);
     }
     EXPECT_THAT(folder.entries(), ElementsAre("Фото.jpg"));
@@ -471,11 +467,11 @@ TEST(CopyContent, byReadAndWrite_reportsAFullDiskAndTheFileSizeLimit) {
     TempFolder folder;
     folder.makeFolder("диск");
     const std::string disk = folder.file("диск");
-    const auto mount = ScopedMount::tmpfs(disk, 64 * 1024);
+    const auto mount = ScopedMount::tmpfs(disk, 64 * kKiB);
     if (!mount.mounted()) {
         GTEST_SKIP() << "needs a small tmpfs for a full disk: " << mount.why();
     }
-    folder.write("Фото.jpg", std::string(100 * 1024, 'x'));
+    folder.write("Фото.jpg", std::string(100 * kKiB, 'x'));
     const int source = open(folder.file("Фото.jpg").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(source, 0);
     const auto copyTo = [&](const std::string& target) {
@@ -488,7 +484,7 @@ TEST(CopyContent, byReadAndWrite_reportsAFullDiskAndTheFileSizeLimit) {
     };
     EXPECT_EQ(copyTo(disk + "/Foto.jpg"), ENOSPC);
     {
-        const ScopedFileSizeLimit limit(16 * 1024);
+        const ScopedFileSizeLimit limit(16 * kKiB);
         EXPECT_EQ(copyTo(folder.file("Foto.jpg")), EFBIG);
     }
     close(source);

@@ -25,6 +25,7 @@ using ::testing::UnorderedElementsAre;
 
 std::vector<std::string> rawNames(const std::vector<ListedName>& names) {
     std::vector<std::string> raw;
+    raw.reserve(names.size());
     for (const auto& name : names) {
         raw.push_back(name.raw);
     }

@@ -18,13 +18,15 @@ struct OrderCase {
 
 class NameOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-std::vector<std::string> sortedRaw(std::vector<std::string> raw) {
+std::vector<std::string> sortedRaw(const std::vector<std::string>& raw) {
     std::vector<ListedName> names;
-    for (auto& name : raw) {
+    names.reserve(raw.size());
+    for (const auto& name : raw) {
         names.push_back({name, decodeFileName(name)});
     }
     sortAsFileManager(names, "");
     std::vector<std::string> result;
+    result.reserve(names.size());
     for (const auto& name : names) {
         result.push_back(name.raw);
     }
@@ -45,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"caseIgnored", {"apple", "Banana", "cherry", "DATE"}},
                       OrderCase{"cyrillicAlphabet", {"арбуз", "Банан", "еда", "ёж", "Жук", "яблоко"}},
                       OrderCase{"cyrillicNumbers", {"Фото 2.jpg", "фото 10.jpg", "Фото 11.jpg"}},
+                      // Names that agree far past their first few key bytes.
+                      OrderCase{"longCommonStart",
+                                {"Договор поставки 2.docx", "Договор поставки 10 (копия).docx",
+                                 "договор поставки 10.docx", "Договор поставки 10.pdf"}},
                       // Equal but for case: the raw bytes decide, so the order never depends on input order.
                       OrderCase{"tiesByRawBytes", {"A", "a", "Ёж", "ёж"}},
                       // A Windows-1251 name ("Банан") sorts by its text, not by its bytes.

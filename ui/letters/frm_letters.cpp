@@ -4,26 +4,19 @@
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QPushButton>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "core/failure.h"
 #include "core/text.h"
 #include "ui/controls/dialogs.h"
+#include "ui/controls/twips.h"
 
 namespace korvane {
 namespace {
 
-// The window's layout in twips, relative to the client area's top left; 15 twips are one
-// pixel at 96 dots per inch, and Qt's high-DPI scaling does the rest.
-struct TwipRect {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-constexpr int kTwipsPerPixel = 15;
+// The window's layout in twips, relative to the client area's top left.
 constexpr int kClientWidth = 3135;
 constexpr int kClientHeight = 2895;
 constexpr TwipRect kList1{120, 120, 1575, 2670};
@@ -34,11 +27,6 @@ constexpr int kListPointSize = 12;
 constexpr int kYoCode = 184;
 constexpr int kFirstLetterCode = 224;
 constexpr int kLastLetterCode = 255;
-
-QRect toPixels(const TwipRect& r) {
-    return {r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
-            r.height / kTwipsPerPixel};
-}
 
 // Bold 12-point "Courier New" where it is installed and covers Cyrillic, else the
 // system's fixed-pitch font at that size and weight.
@@ -71,6 +59,20 @@ bool breaksTableFile(const QString& latin) {
     return latin.contains(u',') || latin.contains(u'\r') || latin.contains(u'\n');
 }
 
+// The table file is Windows-1251: a character outside it could not be saved, and the
+// failed save would cost every edit of the session.
+bool fitsTableFile(const QString& latin) {
+    return toCp1251(latin.toStdU32String()).has_value();
+}
+
+// The table-file failure message for whatever the table file's reader or writer threw:
+// its own failures, and anything else (no memory, say) as a failure of number 0.
+QString tableFileMessage(const std::exception& error) {
+    const auto* failure = dynamic_cast<const Failure*>(&error);
+    return QString::fromStdString(
+        tableFileFailureMessage(failure != nullptr ? *failure : Failure(0, error.what())));
+}
+
 }  // namespace
 
 frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialogs_(dialogs) {
@@ -81,7 +83,7 @@ frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialo
     if (owner != nullptr) {
         setWindowIcon(owner->windowIcon());
     }
-    setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+    setFixedSize(toPixels(kClientWidth, kClientHeight));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
@@ -115,10 +117,9 @@ frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialo
 void frmLetters::Form_Load() {
     try {
         LoadLetters(Letters);
-    } catch (const Failure& failure) {
+    } catch (const std::exception& error) {
         // The window is not shown yet, so the message stands over the owner.
-        dialogs_.message(parentWidget(), QString::fromStdString(tableFileFailureMessage(failure)),
-                         MessageButtons::Ok, MessageIcon::Critical);
+        dialogs_.message(parentWidget(), tableFileMessage(error), MessageButtons::Ok, MessageIcon::Critical);
         done(Rejected);
         return;
     }
@@ -175,6 +176,15 @@ void frmLetters::List1_DblClick() {
                          MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
+    if (!fitsTableFile(answer)) {
+        dialogs_.message(this,
+                         QStringLiteral("The Latin text of \"%1\" holds a character that \"Letters.txt\" "
+                                        "cannot store (it is written in the Windows-1251 code page).\r\n"
+                                        "The letter keeps its text.")
+                             .arg(letter),
+                         MessageButtons::Ok, MessageIcon::Critical);
+        return;
+    }
     item->setText(makeRow(letter, lowerCase(answer)));
 }
 
@@ -186,9 +196,8 @@ void frmLetters::cmdOK_Click() {
     }
     try {
         SaveLetters(texts);
-    } catch (const Failure& failure) {
-        dialogs_.message(this, QString::fromStdString(tableFileFailureMessage(failure)), MessageButtons::Ok,
-                         MessageIcon::Critical);
+    } catch (const std::exception& error) {
+        dialogs_.message(this, tableFileMessage(error), MessageButtons::Ok, MessageIcon::Critical);
         done(Rejected);
         return;
     }

@@ -9,6 +9,7 @@
 #include "core/transliteration.h"
 #include "platform/drives.h"
 #include "ui/controls/app_icon.h"
+#include "ui/letters/letters_command.h"
 #include "ui/main/main_layout.h"
 #include "ui/main/run_batch_on_window.h"
 
@@ -293,7 +294,9 @@ void frmMain::cmdGo_Click() {
     RunBatchOnWindow(*this);
 }
 
-void frmMain::cmdAlpha_Click() {}
+void frmMain::cmdAlpha_Click() {
+    runLettersCommand(this, dialogs_, [this] { load(); });
+}
 
 void frmMain::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,11 @@ struct EditCase {
     std::u32string reloaded;           // what the next load reads for ж
 };
 
+// gtest shows a case by its name.
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FrmLettersEditTest : public FrmLettersTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(FrmLettersEditTest, dblClickThenOk_writesTheRowAndTheNextLoadReadsIt) {
@@ -199,6 +205,29 @@ TEST_F(FrmLettersTest, answerWithACommaOrALineBreak_isRefusedWithAMessage_rowAnd
     cmdOK(editor)->click();
 
     EXPECT_EQ(tableBytes(), before);
+}
+
+TEST_F(FrmLettersTest, answerWithACharacterTheFileCannotStore_isRefused_otherEditsKept) {
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+    dialogs.answerInput(QStringLiteral("j"));
+    doubleClickRow(editor, kZheRow);
+    // "ñ" has no Windows-1251 code; "€" has one and is accepted.
+    dialogs.answerInput(QString::fromUtf8("ñ"));
+    dialogs.answerMessage(MessageAnswer::Ok);
+    doubleClickRow(editor, kZheRow + 1);
+    dialogs.answerInput(QString::fromUtf8("€"));
+    doubleClickRow(editor, kZheRow + 2);
+
+    EXPECT_EQ(dialogs.shown()[2].icon, MessageIcon::Critical);
+    EXPECT_EQ(editor.rows()[kZheRow + 1], QString::fromUtf8("з - z"));
+    cmdOK(editor)->click();
+
+    LetterTable saved;
+    LoadLetters(saved);
+    EXPECT_EQ(saved[230], U"j");
+    EXPECT_EQ(saved[231], U"z");
+    EXPECT_EQ(saved[232], U"€");
 }
 
 TEST_F(FrmLettersTest, dblClickHandler_withNoRowSelected_asksNothing) {

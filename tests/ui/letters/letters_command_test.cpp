@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ struct CloseCase {
     bool writes;
 };
 
+// gtest shows a case by its name.
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LettersCommandCloseTest : public LettersCommandTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(LettersCommandCloseTest, editThenClose_writesOnlyOnOk_andRunsTheStartupStepOnceAfterwards) {
@@ -155,6 +161,11 @@ struct UnreadableCase {
     std::optional<std::string> bytes;  // nothing: no file at all
 };
 
+// gtest shows a case by its name.
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LettersCommandUnreadableTest : public LettersCommandTest,
                                      public ::testing::WithParamInterface<UnreadableCase> {};
 
@@ -195,13 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
 // What makes the save fail, for real: the immutable attribute on the program's folder or
 // on Letters.txt, the folder seen through a read-only mount, a full disk, or a Latin text
 // with a character that Windows-1251 lacks.
-enum class SaveBlocker { ImmutableFolder, ImmutableFile, ReadOnlyFolder, FullDisk, NoCodePageChar };
+enum class SaveBlocker { ImmutableFolder, ImmutableFile, ReadOnlyFolder, FullDisk };
 
 struct FailedSaveCase {
     const char* name;
     SaveBlocker blocker;
     const char* answer;  // the new text of ж, UTF-8
 };
+
+// gtest shows a case by its name.
+void PrintTo(const FailedSaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::vector<std::string> namesIn(const std::string& path) {
     std::vector<std::string> names;
@@ -246,8 +262,6 @@ TEST_P(LettersCommandFailedSaveTest, showsTheTableFileMessage_closes_andLeavesTh
                 fillFileSystem(folder.file("disk"), "filler");
             }
             where = folder.file("disk");
-            break;
-        case SaveBlocker::NoCodePageChar:
             break;
     }
     if (locked && !locked->ok()) {
@@ -294,8 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedSaveCase{"folderTakesNoNewFile", SaveBlocker::ImmutableFolder, "J"},
                       FailedSaveCase{"fileCannotBeReplaced", SaveBlocker::ImmutableFile, "J"},
                       FailedSaveCase{"folderIsReadOnly", SaveBlocker::ReadOnlyFolder, "J"},
-                      FailedSaveCase{"diskIsFull", SaveBlocker::FullDisk, "J"},
-                      FailedSaveCase{"textWithoutAWindows1251Code", SaveBlocker::NoCodePageChar, "中"}),
+                      FailedSaveCase{"diskIsFull", SaveBlocker::FullDisk, "J"}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
