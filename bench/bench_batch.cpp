@@ -148,8 +148,9 @@ void BM_BatchCopy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// A copy that never leaves a partial file: an unnamed temporary in the same folder, filled
-// by the kernel, given the source's mode and times, then linked under the new name.
+// A copy that never leaves a partial file, with the calls the folder's handle makes: an
+// unnamed temporary in the same folder, filled by the kernel until it reports the end,
+// given the source's mode and times, then linked under the new name.
 bool safeCopy(int dir, const char* from, const char* to) {
     const int in = ::openat(dir, from, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -159,10 +160,9 @@ bool safeCopy(int dir, const char* from, const char* to) {
     ::fstat(in, &st);
     const int out = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     bool ok = out >= 0;
-    for (off_t left = st.st_size; ok && left > 0;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
-        ok = n > 0;
-        left -= n;
+    for (ssize_t n = 1; ok && n > 0;) {
+        n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        ok = n >= 0;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
@@ -216,6 +216,21 @@ void BM_BaselineCopy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The folder's handle alone, in a plain loop: what the batch adds to it is its own cost.
+void BM_FolderHandleCopy(benchmark::State& state) {
+    Folder folder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        FolderHandle handle(folder.path);
+        for (std::size_t i = 0; i < folder.originals.size(); ++i) {
+            handle.copyFile(folder.originals[i], folder.proposed[i]);
+        }
+        state.PauseTiming();
+        folder.removeCopies();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -224,6 +239,7 @@ BENCHMARK(BM_BatchRename)->Apply(sizes);
 BENCHMARK(BM_BaselineRename)->Apply(sizes);
 BENCHMARK(BM_BatchCopy)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BaselineCopy, safeCopy)->Name("BM_BaselineCopy")->Apply(sizes);
+BENCHMARK(BM_FolderHandleCopy)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BaselineCopy, bareCopy)->Name("BM_BareCopyFileRange")->Apply(sizes);
 
 }  // namespace
