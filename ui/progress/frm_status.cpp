@@ -50,7 +50,7 @@ void frmStatus::setProgress(double value) {
     fraction_ = value > 1.0 ? 1.0 : value;
     const double track = Shape1->Width();
     Shape2->setWidth(static_cast<float>(track * fraction_));
-    repaintIfDue();
+    repaintIfDue(sinceBarPaint_, Shape1->geometry());
 }
 
 QString frmStatus::Title() const {
@@ -59,7 +59,7 @@ QString frmStatus::Title() const {
 
 void frmStatus::setTitle(const QString& title) {
     Label1->setText(title);
-    repaintIfDue();
+    repaintIfDue(sinceTitlePaint_, Label1->geometry());
 }
 
 void frmStatus::showCentred() {
@@ -84,21 +84,32 @@ void frmStatus::showEvent(QShowEvent* event) {
 }
 
 void frmStatus::repaintNow() {
+    if (paintable()) {
+        repaint();
+        sinceTitlePaint_.start();
+        sinceBarPaint_.start();
+    }
+}
+
+bool frmStatus::paintable() {
     if (!isVisible()) {
-        return;
+        return false;
     }
     // A window just shown is mapped only once the window system answers; until it is
     // exposed, a paint is dropped. Take that answer without letting user input in.
     if (QWindow* window = windowHandle(); window != nullptr && !window->isExposed()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    repaint();
-    sincePaint_.start();
+    return true;
 }
 
-void frmStatus::repaintIfDue() {
-    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kPaintIntervalMs) {
-        repaintNow();
+// The title and the bar keep a clock each: when rows are slow (large files) every row's
+// title and bar show at once, where one shared clock would spend the paint on the bar and
+// leave the title a row behind for the whole copy.
+void frmStatus::repaintIfDue(QElapsedTimer& sincePaint, const QRect& area) {
+    if ((!sincePaint.isValid() || sincePaint.elapsed() >= kPaintIntervalMs) && paintable()) {
+        repaint(area);
+        sincePaint.start();
     }
 }
 

@@ -35,23 +35,26 @@ public:
     // (on the screen when it has none).
     void showCentred();
 
-    // Paints the latest title and bar at once. Writes paint by themselves at most about
-    // 30 times a second, since the run does not return to the event loop between rows;
-    // call this before a modal question so the user sees where the run stands.
+    // Paints the latest title and bar at once. Since the run does not return to the event
+    // loop between rows, each write paints what it changed by itself, the title and the bar
+    // each at most about 30 times a second; call this before a modal question so the user
+    // sees where the run stands.
     void repaintNow();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void repaintIfDue();
+    bool paintable();
+    void repaintIfDue(QElapsedTimer& sincePaint, const QRect& area);
 
     QLabel* Label1;
     RectangleShape* Shape1;  // the bar's track
     RectangleShape* Shape2;  // the bar
     RectangleShape* Shape3;  // the frame along the window's edge
     double fraction_ = 0.0;
-    QElapsedTimer sincePaint_;
+    QElapsedTimer sinceTitlePaint_;
+    QElapsedTimer sinceBarPaint_;
 };
 
 }  // namespace korvane
