@@ -103,9 +103,12 @@ void RunBatchOnWindow(frmMain& window) {
     try {
         RunBatch(ops);
     } catch (...) {
+        // A failure the run does not ask about (before the walk, or in the end actions
+        // after Abort) still leaves the user with the main window, not with no window.
         if (status) {
             status->close();
         }
+        window.show();
         throw;
     }
 }

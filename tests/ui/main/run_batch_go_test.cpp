@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/ui/main/main_window_fixture.h"
 #include "ui/progress/frm_status.h"
@@ -118,6 +120,35 @@ TEST_F(GoTest, abort_stopsTheRunAndBringsTheWindowBack) {
 
     EXPECT_FALSE(folder_.exists("Yula.txt")) << "rows after the failing one are not treated";
     EXPECT_EQ(rusRows(), (QStringList{"Жук.txt", "Юла.txt"}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(visibleProgress(), nullptr);
+}
+
+// The folder vanishes while the question is open (another program removed it): the end
+// actions cannot re-read it, and the user is told so with the main window back.
+TEST_F(GoTest, folderRemovedDuringTheQuestion_isReportedWithTheWindowBack) {
+    const std::string sub = folder_.file("Папка");
+    folder_.makeFolder("Папка");
+    frmMain& w = startWindow();
+    w.show();
+    w.Dir1().setPath(sub);
+    {
+        std::ofstream(sub + "/Жук.txt") << "beetle";
+        std::ofstream(sub + "/Zhuk.txt") << "already here";
+    }
+    w.findChild<QPushButton*>(QStringLiteral("cmdRefresh"))->click();
+    ASSERT_EQ(rusRows(), (QStringList{"Жук.txt"}));
+    dialogs_.answerMessage([&](const ShownBox&) {
+        std::filesystem::remove_all(sub);
+        return MessageAnswer::Abort;
+    });
+    dialogs_.answerMessage(MessageAnswer::Ok);
+
+    pressGo(w);
+
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[1].text,
+              QStringLiteral("Error %1: %2").arg(ENOENT).arg(QString::fromUtf8(std::strerror(ENOENT))));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(visibleProgress(), nullptr);
 }
