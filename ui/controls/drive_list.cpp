@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "platform/drives.h"
+#include "ui/controls/qt_text.h"
 
 namespace korvane {
 namespace {
@@ -51,7 +52,7 @@ int DriveList::indexOfDrive(const std::string& drive) const {
 }
 
 void DriveList::addDrive(const std::string& drive) {
-    addItem(QString::fromStdU32String(decodeFileName(drive)), bytes(drive));
+    addItem(toQString(decodeFileName(drive)), bytes(drive));
 }
 
 void DriveList::setDrive(const std::string& drive) {

@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "platform/drives.h"
 #include "platform/folder_listing.h"
+#include "ui/controls/qt_text.h"
 
 namespace korvane {
 namespace {
@@ -47,7 +48,7 @@ bool isDriveText(const std::string& path) {
 }
 
 QString display(const std::string& raw) {
-    return QString::fromStdU32String(decodeFileName(raw));
+    return toQString(decodeFileName(raw));
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ void FolderList::showFolder(const std::string& folder) {
         start = end + 1;
     }
     for (const ListedName& sub : subfolders) {
-        auto* item = new QTreeWidgetItem(current, QStringList{QString::fromStdU32String(sub.text)});
+        auto* item = new QTreeWidgetItem(current, QStringList{toQString(sub.text)});
         item->setData(0, kPathRole, bytes(joinPath(folder, sub.raw)));
         item->setIcon(0, closed);
     }
@@ -132,6 +133,10 @@ void FolderList::openItem(QTreeWidgetItem* item) {
         return;
     }
     emit Change();
+}
+
+void FolderList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {
+    // A folder list, not a tree: every folder stays open, so no expand arrows are drawn.
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event) {

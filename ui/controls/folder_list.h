@@ -10,7 +10,7 @@ namespace korvane {
 
 class FolderList : public QTreeWidget {
     Q_OBJECT
-  public:
+public:
     explicit FolderList(QWidget* parent = nullptr);
 
     // The full path of the folder shown, with no trailing separator except for "/".
@@ -23,16 +23,17 @@ class FolderList : public QTreeWidget {
     // Reads the current folder's sub-folders again; raises nothing. Throws Failure.
     void refresh();
 
-  signals:
+signals:
     // The path was set, or the user opened a folder.
     void Change();
     // The user tried to open a folder that cannot be read; the list kept its folder.
     void OpenFailed(int number, const QString& description);
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
-  private:
+private:
     void showFolder(const std::string& folder);
     void openItem(QTreeWidgetItem* item);
 

@@ -9,6 +9,7 @@
 #include "core/transliteration.h"
 #include "platform/drives.h"
 #include "ui/controls/app_icon.h"
+#include "ui/controls/qt_text.h"
 #include "ui/letters/letters_command.h"
 #include "ui/main/main_layout.h"
 #include "ui/main/run_batch_on_window.h"
@@ -104,12 +105,10 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     setTabOrder(cmdRefresh_, cmdEdit_);
     Drive1_->setFocus();
 
-    // As created: the drive list on the working folder's drive, the folder list on that
-    // folder. Nothing is connected yet, so these sets run no handler.
-    const std::string cwd = workingFolder();
+    // As created: the drive list on the working folder's drive. The folder list is set by
+    // the start-up step's drive change, which lists the folder once.
     try {
-        Drive1_->setDrive(driveOf(cwd));
-        Dir1_->setPath(cwd);
+        Drive1_->setDrive(driveOf(workingFolder()));
     } catch (const Failure&) {
         // The working folder cannot be read: the start-up step's drive change tells the user.
     }
@@ -236,8 +235,8 @@ void frmMain::RebuildLists() {
             ++leftOut;
             continue;
         }
-        ListRus_->append(QString::fromStdU32String(name.text), name.raw);
-        ListTrans_->append(QString::fromStdU32String(ToTrans(name.text, Letters_)));
+        ListRus_->append(toQString(name.text), name.raw);
+        ListTrans_->append(toQString(ToTrans(name.text, Letters_)));
         ListTrans_->setChecked(ListRus_->count() - 1, true);
         ListTrans_->setCurrentRow(0);
     }

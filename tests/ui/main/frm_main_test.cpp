@@ -23,7 +23,7 @@ const QColor kRed(255, 0, 0);
 
 // Counts the Show events a widget receives.
 class ShowCounter : public QObject {
-  public:
+public:
     int shows = 0;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show) {
@@ -173,6 +173,10 @@ struct EditCase {
     QString rowAfter;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class MainWindowEdit : public MainWindowTest, public ::testing::WithParamInterface<EditCase> {};
 
 // The answer replaces the proposal exactly as typed; an empty answer (Cancel, or a cleared
@@ -264,6 +268,38 @@ TEST_F(MainWindowTest, openingASubfolder_listsItsCandidatesAtOnce) {
     EXPECT_EQ(trans, (QStringList{QStringLiteral("niz.txt"), QStringLiteral("tozhe.txt")}));
     EXPECT_EQ(w.ListTrans().checkedCount(), 2);
     EXPECT_EQ(w.ListTrans().currentRow(), 0);
+}
+
+// Failures the window has no step for (a folder removed by another program) are shown as a
+// message, never let out of an event handler, where they would end the program.
+TEST_F(MainWindowTest, refreshAfterTheFolderWasRemoved_showsTheFailure_andTheProgramGoesOn) {
+    folder_.makeFolder("Папка");
+    folder_.write("Папка/файл", "");
+    frmMain& w = startWindow();
+    w.Dir1().setPath(folder_.file("Папка"));
+    std::filesystem::remove_all(folder_.file("Папка"));
+    dialogs_.answerMessage(MessageAnswer::Ok);
+    button(w, "cmdRefresh")->click();
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(QStringLiteral("Error 2: ")))
+        << dialogs_.shown()[0].text.toStdString();
+    EXPECT_EQ(dialogs_.shown()[0].icon, MessageIcon::Critical);
+}
+
+TEST_F(MainWindowTest, openingAFolderThatWasRemoved_showsTheFailure_andKeepsTheLists) {
+    folder_.write("остаюсь.txt", "");
+    folder_.makeFolder("Папка");
+    frmMain& w = startWindow();
+    std::filesystem::remove(folder_.file("Папка"));
+    FolderList& dir = w.Dir1();
+    dir.setCurrentItem(
+        dir.findItems(QStringLiteral("Папка"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    dialogs_.answerMessage(MessageAnswer::Ok);
+    QTest::keyClick(&dir, Qt::Key_Return);
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_TRUE(dialogs_.shown()[0].text.startsWith(QStringLiteral("Error 2: ")));
+    EXPECT_EQ(w.Dir1().path(), folder_.path());
+    EXPECT_EQ(transRows(), QStringList{QStringLiteral("ostayus.txt")});
 }
 
 // A drive that is listed but cannot be opened, as a removed medium or a mount the user may

@@ -1,0 +1,312 @@
+// The main window on big folders, on the offscreen platform.
+//
+// RebuildLists: reading the folder into the file list (sorted as a file manager sorts) and
+// rebuilding both candidate lists, against a baseline that only reads the folder's names
+// and calls ToTrans on each.
+// Start-up: creating the main window, its start-up step on a folder of 32767 candidates and
+// showing it, up to its list's first paint, against a minimal Qt program that shows one
+// list of 32767 rows.
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QStringListModel>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/letter_table.h"
+#include "core/program_folder.h"
+#include "core/text.h"
+#include "core/transliteration.h"
+#include "ui/controls/dialogs.h"
+#include "ui/main/frm_main.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers every box at once; the benchmark's folders never raise one.
+class SilentDialogs : public Dialogs {
+public:
+    MessageAnswer message(QWidget*, const QString&, MessageButtons, MessageIcon) override {
+        return MessageAnswer::Ok;
+    }
+    QString input(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// A temporary folder of `count` files with realistic Russian names (fixed seed), and a few
+// Latin ones that are not candidates.
+class SampleFolder {
+public:
+    SampleFolder(const std::string& tag, int candidates) {
+        path_ = (fs::temp_directory_path() / ("korvane-bench-" + tag + "-" + std::to_string(::getpid())))
+                    .string();
+        fs::create_directories(path_);
+        const std::vector<std::string> words = {
+            "Отчёт", "фото", "Договор", "счёт",    "ПИСЬМО", "документ", "Смета",  "приказ", "Резюме",
+            "дача",  "море", "Свадьба", "выписка", "ЖИЛЬЁ",  "щенок",    "чертёж", "Схема",  "объявление"};
+        const std::vector<std::string> extensions = {".jpg", ".docx", ".pdf", ".txt", ".xlsx", ".png"};
+        std::mt19937 random(1251);
+        auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
+            return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+        };
+        for (int i = 0; i < candidates; ++i) {
+            touch(pick(words) + " " + pick(words) + " " + std::to_string(i) + pick(extensions));
+        }
+        for (int i = 0; i < candidates / 20; ++i) {
+            touch("IMG_" + std::to_string(i) + ".jpg");
+        }
+    }
+    ~SampleFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    void touch(const std::string& name) const {
+        const int fd = ::open((path_ + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    std::string path_;
+};
+
+// The program folder with the default table, for the start-up step.
+class ProgramFolder {
+public:
+    ProgramFolder()
+        : path_(fs::temp_directory_path() / ("korvane-bench-program-" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+        std::ifstream in(KORVANE_DEFAULT_LETTERS, std::ios::binary);
+        std::ofstream(path_ / "Letters.txt", std::ios::binary)
+            << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ~ProgramFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+SampleFolder& folderOf(int candidates) {
+    static std::map<int, std::unique_ptr<SampleFolder>> folders;
+    auto& f = folders[candidates];
+    if (!f) {
+        f = std::make_unique<SampleFolder>(std::to_string(candidates), candidates);
+    }
+    return *f;
+}
+
+// Waits, running the event loop, until `widget` has been painted once.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
+    void wait() const {
+        while (!painted_) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted_ = true;
+        }
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+void BM_ListAndToTrans_baseline(benchmark::State& state) {
+    const std::string folder = folderOf(static_cast<int>(state.range(0))).path();
+    LetterTable letters;
+    ProgramFolder program;
+    ScopedProgramFolder scope(program.path());
+    LoadLetters(letters);
+    for (auto _ : state) {
+        DIR* dir = ::opendir(folder.c_str());
+        std::size_t made = 0;
+        while (dirent* entry = ::readdir(dir)) {
+            const std::u32string name = decodeFileName(entry->d_name);
+            std::u32string latin = ToTrans(name, letters);
+            made += latin.size();
+        }
+        ::closedir(dir);
+        benchmark::DoNotOptimize(made);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RebuildLists(benchmark::State& state) {
+    const std::string folder = folderOf(static_cast<int>(state.range(0))).path();
+    ProgramFolder program;
+    ScopedProgramFolder scope(program.path());
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    SilentDialogs dialogs;
+    frmMain window(dialogs);
+    if (!window.load()) {
+        state.SkipWithError("the start-up step failed");
+        return;
+    }
+    fs::current_path(previous);
+    window.show();
+    for (auto _ : state) {
+        window.File1().setPath(folder);  // the folder change: read the folder, then rebuild
+        window.RebuildLists();
+        QApplication::processEvents();
+    }
+    if (window.ListTrans().count() != state.range(0)) {
+        state.SkipWithError("the lists do not hold every candidate");
+    }
+    window.close();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The rebuild alone, from a file list already read: how the cost splits between reading
+// the folder and filling the lists.
+void BM_RebuildLists_fromReadFileList(benchmark::State& state) {
+    const std::string folder = folderOf(static_cast<int>(state.range(0))).path();
+    ProgramFolder program;
+    ScopedProgramFolder scope(program.path());
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    SilentDialogs dialogs;
+    frmMain window(dialogs);
+    if (!window.load()) {
+        state.SkipWithError("the start-up step failed");
+        return;
+    }
+    fs::current_path(previous);
+    window.show();
+    for (auto _ : state) {
+        window.RebuildLists();
+        QApplication::processEvents();
+    }
+    window.close();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Start-up is measured as users meet it: from starting the program to its first painted
+// window. This binary starts itself as a child in one of two modes and times the child
+// from its start until it exits at the first paint.
+constexpr const char* kChildFlag = "--startup-child=";
+
+// The child: shows its window and ends the process at the first paint of `painted`.
+int runChild(const std::string& mode, int& argc, char** argv) {
+    QApplication app(argc, argv);
+    SilentDialogs dialogs;
+    if (mode == "minimal") {
+        QStringList rows;
+        rows.reserve(32767);
+        for (int i = 0; i < 32767; ++i) {
+            rows << QStringLiteral("Otchyot foto %1.docx").arg(i);
+        }
+        auto* model = new QStringListModel(rows);
+        auto* view = new QListView;
+        view->setUniformItemSizes(true);
+        view->setModel(model);
+        view->resize(529, 376);
+        auto* painted = new FirstPaint(view->viewport());
+        view->show();
+        painted->wait();
+        std::_Exit(0);
+    }
+    // The program's own start-up: its folder holds Letters.txt (the build puts it beside
+    // every program), the working folder is the sample folder.
+    auto* window = new frmMain(dialogs);
+    if (!window->load()) {
+        std::_Exit(2);
+    }
+    auto* painted = new FirstPaint(window->ListTrans().viewport());
+    window->show();
+    painted->wait();
+    if (window->ListTrans().count() != 32767) {
+        std::_Exit(3);
+    }
+    std::_Exit(0);
+}
+
+std::string selfPath() {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+void startChild(benchmark::State& state, const std::string& mode, const std::string& workingFolder) {
+    const std::string self = selfPath();
+    const std::string flag = kChildFlag + mode;
+    for (auto _ : state) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(workingFolder.c_str()) != 0) {
+                std::_Exit(4);
+            }
+            ::execl(self.c_str(), self.c_str(), flag.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(5);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child did not reach its first paint");
+            break;
+        }
+    }
+}
+
+void BM_StartUpToFirstPaint_minimalList(benchmark::State& state) {
+    startChild(state, "minimal", fs::temp_directory_path().string());
+}
+
+void BM_StartUpToFirstPaint_mainWindow(benchmark::State& state) {
+    startChild(state, "main", folderOf(32767).path());
+}
+
+BENCHMARK(BM_ListAndToTrans_baseline)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RebuildLists)->Arg(1000)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildLists_fromReadFileList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_StartUpToFirstPaint_minimalList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpToFirstPaint_mainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace korvane
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (argc == 2 && std::string(argv[1]).rfind(korvane::kChildFlag, 0) == 0) {
+        const std::string mode = std::string(argv[1]).substr(std::string(korvane::kChildFlag).size());
+        return korvane::runChild(mode, argc, argv);
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Text conversions between the core's UTF-32 strings and QString.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// The same characters as UTF-16. (QString::fromUcs4 runs a general decoder and costs a
+// large share of filling a list of 32767 names.)
+QString toQString(std::u32string_view text);
+
+}  // namespace korvane
