@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QWidget>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,22 @@ void BM_BaselineRename(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The folder's handle alone, in a plain loop: what the batch adds to it is its own cost.
+void BM_FolderHandleRename(benchmark::State& state) {
+    Folder folder(static_cast<int>(state.range(0)));
+    bool forth = true;
+    for (auto _ : state) {
+        FolderHandle handle(folder.path);
+        const auto& from = forth ? folder.originals : folder.proposed;
+        const auto& to = forth ? folder.proposed : folder.originals;
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            handle.renameFile(from[i], to[i]);
+        }
+        forth = !forth;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_BatchCopy(benchmark::State& state) {
     Folder folder(static_cast<int>(state.range(0)));
     QWidget mainWindow;
@@ -216,7 +234,6 @@ void BM_BaselineCopy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The folder's handle alone, in a plain loop: what the batch adds to it is its own cost.
 void BM_FolderHandleCopy(benchmark::State& state) {
     Folder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -231,15 +248,89 @@ void BM_FolderHandleCopy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The batch, a plain loop over the folder's handle and the bare system calls taking turns
+// on the same folder, so that all three meet the same state of the disk and the machine.
+// Counters: each one's time per pass, `ratio` the batch's over the system calls', and
+// `over_handle` the batch's over the handle loop's (the run's own cost alone). Rename: the
+// passes rename forth and back in turn. Copy: each pass copies, and its copies are
+// removed untimed.
+template <bool Copy>
+void BM_Paired(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Folder folder(static_cast<int>(state.range(0)));
+    QWidget mainWindow;
+    mainWindow.show();
+    Clock::duration batch{};
+    Clock::duration handle{};
+    Clock::duration calls{};
+    bool forth = true;
+    const auto names = [&](bool source) -> const std::vector<std::string>& {
+        return (source == (Copy || forth)) ? folder.originals : folder.proposed;
+    };
+    const auto afterPass = [&] {
+        state.PauseTiming();
+        if (Copy) {
+            folder.removeCopies();
+        }
+        forth = !forth;
+        state.ResumeTiming();
+    };
+    const std::function<void()> passes[3] = {
+        [&] { runBatch(mainWindow, folder.path, names(true), names(false), Copy, state); },
+        [&] {
+            FolderHandle h(folder.path);
+            const auto& from = names(true);
+            const auto& to = names(false);
+            for (std::size_t i = 0; i < from.size(); ++i) {
+                Copy ? h.copyFile(from[i], to[i]) : h.renameFile(from[i], to[i]);
+            }
+        },
+        [&] {
+            const auto& from = names(true);
+            const auto& to = names(false);
+            for (std::size_t i = 0; i < from.size(); ++i) {
+                const bool ok = Copy ? safeCopy(folder.fd, from[i].c_str(), to[i].c_str())
+                                     : ::renameat2(folder.fd, from[i].c_str(), folder.fd, to[i].c_str(),
+                                                   RENAME_NOREPLACE) == 0;
+                if (!ok) {
+                    state.SkipWithError("system call failed");
+                }
+            }
+        },
+    };
+    Clock::duration* const spent[3] = {&batch, &handle, &calls};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        // The order turns with every iteration, so no one of the three always runs first.
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t which = (turn + k) % 3;
+            const auto t0 = Clock::now();
+            passes[which]();
+            *spent[which] += Clock::now() - t0;
+            afterPass();
+        }
+        ++turn;
+    }
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["batch_ms"] = benchmark::Counter(ms(batch), benchmark::Counter::kAvgIterations);
+    state.counters["handle_ms"] = benchmark::Counter(ms(handle), benchmark::Counter::kAvgIterations);
+    state.counters["calls_ms"] = benchmark::Counter(ms(calls), benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = ms(batch) / ms(calls);
+    state.counters["over_handle"] = ms(batch) / ms(handle);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_BatchRename)->Apply(sizes);
 BENCHMARK(BM_BaselineRename)->Apply(sizes);
+BENCHMARK(BM_FolderHandleRename)->Apply(sizes);
 BENCHMARK(BM_BatchCopy)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BaselineCopy, safeCopy)->Name("BM_BaselineCopy")->Apply(sizes);
 BENCHMARK(BM_FolderHandleCopy)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Paired, false)->Name("BM_PairedRename")->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Paired, true)->Name("BM_PairedCopy")->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BaselineCopy, bareCopy)->Name("BM_BareCopyFileRange")->Apply(sizes);
 
 }  // namespace

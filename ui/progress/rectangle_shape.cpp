@@ -17,9 +17,12 @@ void RectangleShape::setWidth(float twips) {
 }
 
 void RectangleShape::place() {
-    const int left = twipsToPixels(rect_.left);
-    const int top = twipsToPixels(rect_.top);
-    setGeometry(left, top, twipsToPixels(rect_.width), twipsToPixels(rect_.height));
+    const QRect pixels(twipsToPixels(rect_.left), twipsToPixels(rect_.top), twipsToPixels(rect_.width),
+                       twipsToPixels(rect_.height));
+    // A bar moves by whole pixels a few hundred times in a run of thousands of writes.
+    if (pixels != geometry()) {
+        setGeometry(pixels);
+    }
 }
 
 void RectangleShape::paintEvent(QPaintEvent*) {
