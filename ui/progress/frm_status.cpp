@@ -50,16 +50,29 @@ void frmStatus::setProgress(double value) {
     fraction_ = value > 1.0 ? 1.0 : value;
     const double track = Shape1->Width();
     Shape2->setWidth(static_cast<float>(track * fraction_));
-    repaintIfDue(sinceBarPaint_, Shape1->geometry());
+    if (paintDue(sinceBarPaint_) && paintable()) {
+        repaint(Shape1->geometry());
+        sinceBarPaint_.start();
+    }
 }
 
 QString frmStatus::Title() const {
-    return Label1->text();
+    return title_;
 }
 
 void frmStatus::setTitle(const QString& title) {
-    Label1->setText(title);
-    repaintIfDue(sinceTitlePaint_, Label1->geometry());
+    title_ = title;
+    // While the window is shown, the title line takes the text when it is next painted:
+    // a label's text change costs as much as the rename of a small file.
+    if (!isVisible()) {
+        Label1->setText(title_);
+        return;
+    }
+    if (paintDue(sinceTitlePaint_) && paintable()) {
+        Label1->setText(title_);
+        repaint(Label1->geometry());
+        sinceTitlePaint_.start();
+    }
 }
 
 void frmStatus::showCentred() {
@@ -68,6 +81,7 @@ void frmStatus::showCentred() {
 }
 
 void frmStatus::showEvent(QShowEvent* event) {
+    Label1->setText(title_);
     // Centred on the owner's place, also while the owner is hidden (as during a run).
     if (!event->spontaneous()) {
         QRect area;
@@ -85,6 +99,7 @@ void frmStatus::showEvent(QShowEvent* event) {
 
 void frmStatus::repaintNow() {
     if (paintable()) {
+        Label1->setText(title_);
         repaint();
         sinceTitlePaint_.start();
         sinceBarPaint_.start();
@@ -106,11 +121,8 @@ bool frmStatus::paintable() {
 // The title and the bar keep a clock each: when rows are slow (large files) every row's
 // title and bar show at once, where one shared clock would spend the paint on the bar and
 // leave the title a row behind for the whole copy.
-void frmStatus::repaintIfDue(QElapsedTimer& sincePaint, const QRect& area) {
-    if ((!sincePaint.isValid() || sincePaint.elapsed() >= kPaintIntervalMs) && paintable()) {
-        repaint(area);
-        sincePaint.start();
-    }
+bool frmStatus::paintDue(const QElapsedTimer& sincePaint) {
+    return !sincePaint.isValid() || sincePaint.elapsed() >= kPaintIntervalMs;
 }
 
 }  // namespace korvane

@@ -28,6 +28,8 @@ public:
     // track's current width times the fraction (twips, single precision).
     void setProgress(double value);
 
+    // The title last written. The title line shows it at once while the window is hidden,
+    // and from the window's next paint while it is shown.
     QString Title() const;
     void setTitle(const QString& title);
 
@@ -46,13 +48,14 @@ protected:
 
 private:
     bool paintable();
-    void repaintIfDue(QElapsedTimer& sincePaint, const QRect& area);
+    static bool paintDue(const QElapsedTimer& sincePaint);
 
     QLabel* Label1;
     RectangleShape* Shape1;  // the bar's track
     RectangleShape* Shape2;  // the bar
     RectangleShape* Shape3;  // the frame along the window's edge
     double fraction_ = 0.0;
+    QString title_;
     QElapsedTimer sinceTitlePaint_;
     QElapsedTimer sinceBarPaint_;
 };

@@ -176,6 +176,9 @@ TEST(FrmStatus, fastWrites_paintTitleAndBarAtMostAboutThirtyTimesASecondEach) {
 
     s->repaintNow();
     EXPECT_GE(counter.title, 1) << "a question is preceded by a paint of the latest state";
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("Rename 1999 files of 2000"));
+    EXPECT_EQ(s->Title(), QStringLiteral("Rename 1999 files of 2000"));
 }
 
 // Rows that take long (large files): each row's bar and title show at once. With one clock
@@ -193,6 +196,7 @@ TEST(FrmStatus, slowRows_showEachRowsBarAndTitleAtOnce) {
         s->setTitle(QStringLiteral("Copy %1 files of 4").arg(row));
         EXPECT_EQ(counter.bar, bars + 1) << "row " << row;
         EXPECT_EQ(counter.title, titles + 1) << "row " << row;
+        EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(), s->Title()) << "row " << row;
     }
 }
 
