@@ -6,8 +6,8 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "ui/controls/twips.h"
 #include "ui/progress/rectangle_shape.h"
-#include "ui/progress/twips.h"
 
 namespace korvane {
 namespace {
@@ -26,13 +26,12 @@ constexpr qint64 kPaintIntervalMs = 33;
 frmStatus::frmStatus(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twipsToPixels(kClient.width), twipsToPixels(kClient.height));
+    setFixedSize(toPixels(kClient.width, kClient.height));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setGeometry(twipsToPixels(kLabel1.left), twipsToPixels(kLabel1.top), twipsToPixels(kLabel1.width),
-                        twipsToPixels(kLabel1.height));
+    Label1->setGeometry(toPixels(kLabel1));
 
     // Created in drawing order: the frame, the track, the bar on top.
     const QColor highlight = palette().color(QPalette::Highlight);
