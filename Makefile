@@ -1,6 +1,6 @@
 # make run    install what is missing, build, start Korvane
-# make test   install what is missing, build, run the whole test suite, then the same suite
-#             under the address and undefined-behaviour sanitizers, then the bounded fuzz runs
+# make test   install what is missing, build, run the whole test suite, then the bounded fuzz
+#             runs, then the same suite under the address and undefined-behaviour sanitizers
 # make fuzz   build the fuzz targets (clang) and run each for FUZZ_SECONDS
 # make bench  install what is missing, build optimised, run the benchmarks
 
@@ -23,10 +23,11 @@ build: configure
 run: build
 	@$(BIN)/korvane
 
+# The bounded fuzz runs come before the sanitizer suite, so the run ends with CTest's summary.
 test: build
 	@ctest --preset $(PRESET)
-	@$(MAKE) --no-print-directory sanitize
 	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory sanitize
 
 sanitize: deps
 	@cmake --preset asan >/dev/null

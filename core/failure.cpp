@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/field_reader.h"
+
 namespace korvane {
 
 Failure::Failure(std::int32_t number, std::string description)
@@ -22,7 +24,11 @@ Failure badFileNameFailure() {
     return Failure(1002, "Not a plain file name: it is empty, \".\" or \"..\", or holds \"/\"");
 }
 Failure notRegularFileFailure() {
-    return Failure(1003, "Not a regular file: only regular files can be copied");
+    return Failure(1003, "Not a regular file (a folder, pipe, socket or device)");
+}
+Failure fieldTooLongFailure() {
+    return Failure(1004, "A field is longer than " + std::to_string(kMaxFieldBytes) +
+                             " bytes: this is not a table of letters");
 }
 
 }  // namespace korvane

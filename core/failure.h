@@ -29,6 +29,8 @@ Failure indexOutOfRangeFailure();   // a table or list index outside its bounds
 Failure pastEndOfFileFailure();     // a read asked for more than the file holds
 Failure noCodePageCharFailure();    // a character with no Windows-1251 code cannot be written
 Failure badFileNameFailure();       // a name that is empty, ".", "..", or holds "/" or NUL
-Failure notRegularFileFailure();    // a copy's source is a folder, pipe, socket or device
+Failure notRegularFileFailure();    // a copy's source or the table file is a folder, pipe, socket
+                                    // or device
+Failure fieldTooLongFailure();      // a field of the table file is longer than any Latin text needs
 
 }  // namespace korvane

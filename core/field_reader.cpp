@@ -44,6 +44,9 @@ std::string FieldReader::next() {
             }
             return field;
         }
+        if (field.size() == kMaxFieldBytes) {
+            throw fieldTooLongFailure();
+        }
         field.push_back(b);
     }
     return field;

@@ -56,10 +56,14 @@ void fillTable(FieldReader& reader, LetterTable& table) {
 }
 
 // One line per row: the letter, ", ", the row from its fifth character on, CR LF.
-// Fails with noCodePageCharFailure() before anything is written.
+// Fails with fieldTooLongFailure() or noCodePageCharFailure() before anything is written.
 std::string tableFileBytes(const std::vector<std::u32string>& rows) {
     std::u32string text;
     for (const auto& row : rows) {
+        // The reader refuses a longer field; a table it could not read must not be written.
+        if (row.size() > 4 + kMaxFieldBytes) {
+            throw fieldTooLongFailure();
+        }
         if (!row.empty()) {
             text.push_back(row.front());
         }
@@ -189,9 +193,21 @@ std::string LettersFilePath() {
 
 void LoadLetters(LetterTable& table) {
     const std::string path = LettersFilePath();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe would otherwise wait for a writer, perhaps for ever. A pipe,
+    // socket or device is refused before a byte is read: it may never end.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         throw Failure::fromErrno(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throw Failure::fromErrno(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw Failure::fromErrno(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw notRegularFileFailure();
     }
     std::string buffer(std::size_t{64} * 1024, '\0');
     FieldReader reader([&]() -> std::string_view {

@@ -27,7 +27,8 @@ private:
 std::string LettersFilePath();
 
 // Fills slot 184 and slots 224..255 from the file, by record position.
-// Throws Failure (missing or unreadable file, fewer than 66 fields).
+// Throws Failure (missing or unreadable file, not a regular file, fewer than 66 fields,
+// a field longer than kMaxFieldBytes). Never waits on a pipe or reads an endless file.
 void LoadLetters(LetterTable& table);
 
 // The field reader on the file's bytes, for LoadLetters and for fuzzing.
@@ -37,7 +38,8 @@ void ParseLetters(std::string_view bytes, LetterTable& table);
 // Latin text from position 5). Never destroys the existing file: every
 // character is checked for a Windows-1251 code first, the new content goes
 // to a temporary file beside it, which replaces the old one only when complete.
-// Throws Failure; on failure the old file is unchanged.
+// Throws Failure (a character without a code, a Latin text longer than the reader takes,
+// a failed write); on failure the old file is unchanged.
 void SaveLetters(const std::vector<std::u32string>& rows);
 
 // The table-file failure message (UTF-8, lines joined by CR LF):

@@ -1,13 +1,15 @@
 // Fuzz target: the table-file reader on arbitrary bytes.
 //
 // Whatever the bytes, reading them either fills the table or fails with "input past end of
-// file"; it never crashes, hangs or throws anything else. A filled table obeys the field
-// rules (no Latin text begins with a space or holds a comma, every text is a piece of the
-// decoded file), touches only slots 184 and 224..255, and does not depend on what the table
-// held before. Every few inputs the same bytes also go through LoadLetters from a real file
-// in a temporary program folder, which must agree with the reader on memory, and the field
-// reader is fed the bytes in small pieces, as a file arrives in reads, and must give the
-// same fields as from one piece: no delimiter may be lost where a piece ends.
+// file" (or "field too long" for a field longer than the reader takes); it never crashes,
+// hangs or throws anything else. A filled table obeys the field
+// rules (no Latin text begins with a space or holds a comma, the texts are pieces of the
+// decoded file in slot order), touches only slots 184 and 224..255, and does not depend on what the table
+// held before. The field reader fed the bytes in small pieces, as a file arrives in reads,
+// gives the same fields as from one piece: no delimiter is lost where a piece ends.
+// Every few inputs the bytes also go through LoadLetters from a real file in a temporary
+// program folder, which must agree with the reader on memory, and a table that was read is
+// saved and read back unchanged.
 
 #include <unistd.h>
 
@@ -51,8 +53,9 @@ void fill(LetterTable& table, const std::u32string& text) {
 }
 
 void requireExpectedFailure(const Failure& failure) {
-    require(failure.number() == pastEndOfFileFailure().number(),
-            "the reader failed with something other than input past end of file");
+    require(failure.number() == pastEndOfFileFailure().number() ||
+                failure.number() == fieldTooLongFailure().number(),
+            "the reader failed with something other than input past end of file or a field too long");
     require(!failure.description().empty(), "a failure without a description");
 }
 
@@ -81,6 +84,7 @@ void checkFilledTable(std::string_view bytes, const LetterTable& table) {
     const std::u32string decoded = fromCp1251(bytes);
     require(decoded.size() == bytes.size(), "Windows-1251 decoding changed the length");
     std::size_t total = 0;
+    std::size_t from = 0;  // the Latin texts stand in the file in slot order
     for (int code = LetterTable::kFirstCode; code <= LetterTable::kLastCode; ++code) {
         const std::u32string& text = table[code];
         if (!isUsedSlot(code)) {
@@ -91,7 +95,9 @@ void checkFilledTable(std::string_view bytes, const LetterTable& table) {
         require(text.empty() || text.front() != U' ', "a Latin text begins with a space");
         require(text.find(U',') == std::u32string::npos, "a Latin text holds a comma");
         require(text.find(U"\r\n") == std::u32string::npos, "a Latin text holds a line break");
-        require(decoded.find(text) != std::u32string::npos, "a Latin text is not a piece of the file");
+        from = decoded.find(text, from);
+        require(from != std::u32string::npos, "a Latin text is not a piece of the file, in its place");
+        from += text.size();
     }
     require(total <= bytes.size(), "the Latin texts hold more characters than the file has bytes");
 }
@@ -126,6 +132,18 @@ public:
     }
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    std::string readTable() const {
+        std::FILE* file = std::fopen(LettersFilePath().c_str(), "rb");
+        require(file != nullptr, "cannot open Letters.txt in the temporary program folder");
+        std::string bytes;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            bytes.append(buffer, n);
+        }
+        std::fclose(file);
+        return bytes;
+    }
 
     void writeTable(std::string_view bytes) const {
         std::FILE* file = std::fopen(LettersFilePath().c_str(), "wb");
@@ -169,9 +187,13 @@ void checkPiecesAgree(std::string_view bytes) {
     require(allFields(pieces) == expected, "the field reader gave other fields when fed in pieces");
 }
 
+const ProgramFolder& programFolderForRun() {
+    static const ProgramFolder folder;
+    return folder;
+}
+
 void checkLoadAgrees(std::string_view bytes, const Outcome& fromMemory) {
-    static ProgramFolder folder;
-    folder.writeTable(bytes);
+    programFolderForRun().writeTable(bytes);
     Outcome fromFile;
     fill(fromFile.table, kFiller);
     try {
@@ -185,6 +207,39 @@ void checkLoadAgrees(std::string_view bytes, const Outcome& fromMemory) {
         require(sameUsedSlots(fromFile.table, fromMemory.table),
                 "LoadLetters and the reader fill different tables");
     }
+}
+
+// Saving a table that was read and reading it back gives the same table, in exactly the bytes
+// of the written form. Should a text ever hold a character without a Windows-1251 code (a
+// byte that the code page left undefined), the save must fail and leave the old file as it was.
+void checkSaveRoundTrip(std::string_view bytes, const LetterTable& table) {
+    programFolderForRun().writeTable(bytes);
+    std::vector<std::u32string> rows;
+    std::string expectedFile;
+    bool writable = true;
+    for (int code = kYo; code <= LetterTable::kLastCode; code = code == kYo ? kFirstLetter : code + 1) {
+        const char32_t letter =
+            code == kYo ? U'\u0451' : U'\u0430' + static_cast<char32_t>(code - kFirstLetter);
+        rows.push_back(letter + std::u32string(U" - ") + table[code]);
+        const std::optional<std::string> text = toCp1251(table[code]);
+        writable = writable && text.has_value();
+        if (text) {
+            expectedFile += static_cast<char>(code) + std::string(", ") + *text + "\r\n";
+        }
+    }
+    try {
+        SaveLetters(rows);
+    } catch (const Failure& failure) {
+        require(!writable, "a save of a table that was just read failed");
+        require(failure.number() == noCodePageCharFailure().number(), "a save failed for another cause");
+        require(programFolderForRun().readTable() == bytes, "a failed save changed Letters.txt");
+        return;
+    }
+    require(writable, "a save wrote a character that has no Windows-1251 code");
+    require(programFolderForRun().readTable() == expectedFile, "a save wrote other bytes than the table's");
+    LetterTable reread;
+    LoadLetters(reread);
+    require(sameUsedSlots(reread, table), "a saved table read back differently");
 }
 
 }  // namespace
@@ -207,6 +262,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file on disk costs far more than the reader itself: only one input in eight takes that path.
     if (size % 8 == 0) {
         checkLoadAgrees(bytes, outcome);
+    }
+    // A save also syncs the file to disk: one input in sixty-four.
+    if (size % 64 == 0 && !outcome.failure) {
+        checkSaveRoundTrip(bytes, outcome.table);
     }
     return 0;
 }

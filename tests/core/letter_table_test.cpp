@@ -1,11 +1,14 @@
 #include "core/letter_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <optional>
 
+#include "core/field_reader.h"
 #include "core/program_folder.h"
 #include "core/text.h"
 #include "tests/core/letter_files.h"
@@ -164,6 +167,28 @@ TEST(ParseLetters, tooFewFields_failPastTheEndOfFile) {
     }
 }
 
+// A field may be as long as the limit, never longer: a file with no delimiter is refused
+// once the limit is passed, not read whole.
+TEST(ParseLetters, fieldLongerThanTheLimit_failsWithoutReadingFurther) {
+    const std::string atLimit(kMaxFieldBytes, 'q');
+    const std::string rest = cp1251(tableText(kDefaultLatin)).substr(7);  // after "ё, yo\r\n"
+    LetterTable table;
+    ParseLetters("\xB8, " + atLimit + "\r\n" + rest, table);
+    EXPECT_EQ(table[184].size(), kMaxFieldBytes);
+    EXPECT_EQ(table[255], U"ya");
+
+    for (const std::string& file :
+         {"\xB8, " + atLimit + "q\r\n" + rest, std::string(kMaxFieldBytes + 1, '\0')}) {
+        try {
+            ParseLetters(file, table);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), fieldTooLongFailure().number());
+            EXPECT_EQ(f.description(), fieldTooLongFailure().description());
+        }
+    }
+}
+
 class LoadLettersTest : public ::testing::Test {
   protected:
     testing::TempFolder folder;
@@ -230,6 +255,22 @@ TEST_F(LoadLettersTest, fieldsAcrossReadPieces_loadWhole) {
         EXPECT_EQ(table[224], U"a");
         EXPECT_EQ(table[255], U"ya");
     }
+}
+
+// Opening a pipe for reading waits for a writer, and a device may never end: only a regular
+// file is read, and neither open nor read may wait.
+TEST_F(LoadLettersTest, notARegularFile_isRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(folder.file("Letters.txt").c_str(), 0644), 0);
+    LetterTable table;
+    auto failure = loadFailure(table);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(), notRegularFileFailure().description());
+
+    std::filesystem::remove(folder.file("Letters.txt"));
+    std::filesystem::create_symlink("/dev/zero", folder.file("Letters.txt"));
+    failure = loadFailure(table);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(), notRegularFileFailure().description());
 }
 
 // The table shipped beside the programs is the default table.

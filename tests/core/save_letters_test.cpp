@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/field_reader.h"
 #include "core/letter_table.h"
 #include "core/program_folder.h"
 #include "core/text.h"
@@ -117,6 +118,25 @@ TEST_F(SaveLettersTest, characterWithoutCode_failsAndLeavesTheOldFileByteIdentic
         EXPECT_EQ(folder.read("Letters.txt"), old);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"Letters.txt"});
     }
+}
+
+// The reader refuses a field longer than its limit, so a save must not write one: the
+// program could not start with the table it had just saved.
+TEST_F(SaveLettersTest, latinTextLongerThanTheReaderTakes_failsAndLeavesTheOldFileByteIdentical) {
+    const std::string old = "\xB8, yo\r\n";
+    folder.write("Letters.txt", old);
+    auto rows = editorRows(kDefaultLatin);
+    rows[7] = U"ж - " + std::u32string(kMaxFieldBytes + 1, U'z');
+    const auto failure = saveFailure(rows);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(), fieldTooLongFailure().description());
+    EXPECT_EQ(folder.read("Letters.txt"), old);
+
+    rows[7] = U"ж - " + std::u32string(kMaxFieldBytes, U'z');
+    SaveLetters(rows);
+    LetterTable table;
+    LoadLetters(table);
+    EXPECT_EQ(table[230].size(), kMaxFieldBytes);
 }
 
 // A disk that fills while the new table is written: the old file must stay whole (writing

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <cmath>
 
 namespace korvane {
 
@@ -19,6 +20,15 @@ inline constexpr int kTwipsPerPixel = 15;
 // Twips to logical pixels, rounded to the nearest pixel.
 constexpr int twipsToPixels(int twips) {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+// A length in twips that may hold a fraction (a bar 1987.5 twips wide), to the nearest
+// whole pixel; lengths below zero (and not-a-number) give 0.
+inline int twipsToPixels(float twips) {
+    if (!(twips > 0.0f)) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(twips / static_cast<float>(kTwipsPerPixel)));
 }
 
 // A control's place and size in logical pixels.

@@ -53,16 +53,22 @@ QString makeRow(const QString& letter, const QString& latin) {
     return letter + QStringLiteral(" - ") + latin;
 }
 
-// The table file separates its fields with commas and line breaks, so a Latin text
-// holding one would shift every later letter on the next load.
-bool breaksTableFile(const QString& latin) {
-    return latin.contains(u',') || latin.contains(u'\r') || latin.contains(u'\n');
-}
-
-// The table file is Windows-1251: a character outside it could not be saved, and the
-// failed save would cost every edit of the session.
-bool fitsTableFile(const QString& latin) {
-    return toCp1251(latin.toStdU32String()).has_value();
+// Why "Letters.txt" could not hold `latin` faithfully, or the empty text when it can.
+// Its fields are separated by commas and line breaks, so a text holding one would shift
+// every later letter on the next load; and it is written in Windows-1251, so a character
+// outside that code page would make the save fail and cost every edit of the session.
+QString whyTableFileRefuses(const QString& latin) {
+    if (latin.contains(u',') || latin.contains(u'\r') || latin.contains(u'\n')) {
+        return QStringLiteral(
+            "cannot hold a comma or a line break, because they separate the "
+            "entries of \"Letters.txt\"");
+    }
+    if (!toCp1251(latin.toStdU32String()).has_value()) {
+        return QStringLiteral(
+            "holds a character that \"Letters.txt\" cannot store (it is written "
+            "in the Windows-1251 code page)");
+    }
+    return {};
 }
 
 // The table-file failure message for whatever the table file's reader or writer threw:
@@ -167,22 +173,12 @@ void frmLetters::List1_DblClick() {
     if (answer.isEmpty()) {
         return;
     }
-    if (breaksTableFile(answer)) {
-        dialogs_.message(this,
-                         QStringLiteral("The Latin text of \"%1\" cannot hold a comma or a line break, "
-                                        "because they separate the entries of \"Letters.txt\".\r\n"
-                                        "The letter keeps its text.")
-                             .arg(letter),
-                         MessageButtons::Ok, MessageIcon::Critical);
-        return;
-    }
-    if (!fitsTableFile(answer)) {
-        dialogs_.message(this,
-                         QStringLiteral("The Latin text of \"%1\" holds a character that \"Letters.txt\" "
-                                        "cannot store (it is written in the Windows-1251 code page).\r\n"
-                                        "The letter keeps its text.")
-                             .arg(letter),
-                         MessageButtons::Ok, MessageIcon::Critical);
+    const QString refusal = whyTableFileRefuses(answer);
+    if (!refusal.isEmpty()) {
+        dialogs_.message(
+            this,
+            QStringLiteral("The Latin text of \"%1\" %2.\r\nThe letter keeps its text.").arg(letter, refusal),
+            MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
     item->setText(makeRow(letter, lowerCase(answer)));

@@ -12,6 +12,7 @@
 #include "ui/controls/qt_text.h"
 #include "ui/letters/letters_command.h"
 #include "ui/main/main_layout.h"
+#include "ui/main/run_batch_on_window.h"
 
 namespace korvane {
 namespace {
@@ -292,7 +293,9 @@ void frmMain::cmdEdit_Click() {
     ListTrans_->setText(row, answer);
 }
 
-void frmMain::cmdGo_Click() {}
+void frmMain::cmdGo_Click() {
+    RunBatchOnWindow(*this);
+}
 
 void frmMain::cmdAlpha_Click() {
     runLettersCommand(this, dialogs_, [this] { load(); });

@@ -3,10 +3,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
+#include "ui/controls/twips.h"
 #include "ui/progress/rectangle_shape.h"
-#include "ui/progress/twips.h"
 
 namespace korvane {
 namespace {
@@ -25,13 +26,12 @@ constexpr qint64 kPaintIntervalMs = 33;
 frmStatus::frmStatus(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twipsToPixels(kClient.width), twipsToPixels(kClient.height));
+    setFixedSize(toPixels(kClient.width, kClient.height));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setGeometry(twipsToPixels(kLabel1.left), twipsToPixels(kLabel1.top), twipsToPixels(kLabel1.width),
-                        twipsToPixels(kLabel1.height));
+    Label1->setGeometry(toPixels(kLabel1));
 
     // Created in drawing order: the frame, the track, the bar on top.
     const QColor highlight = palette().color(QPalette::Highlight);
@@ -49,49 +49,79 @@ void frmStatus::setProgress(double value) {
     fraction_ = value > 1.0 ? 1.0 : value;
     const double track = Shape1->Width();
     Shape2->setWidth(static_cast<float>(track * fraction_));
-    repaintIfDue();
+    if (paintDue(sinceBarPaint_) && paintable()) {
+        repaint(Shape1->geometry());
+        sinceBarPaint_.start();
+    }
 }
 
 QString frmStatus::Title() const {
-    return Label1->text();
+    return title_;
 }
 
 void frmStatus::setTitle(const QString& title) {
-    Label1->setText(title);
-    repaintIfDue();
+    title_ = title;
+    // While the window is shown, the title line takes the text when it is next painted:
+    // a label's text change costs as much as the rename of a small file.
+    if (!isVisible()) {
+        Label1->setText(title_);
+        return;
+    }
+    if (paintDue(sinceTitlePaint_) && paintable()) {
+        Label1->setText(title_);
+        repaint(Label1->geometry());
+        sinceTitlePaint_.start();
+    }
 }
 
 void frmStatus::showCentred() {
-    QRect area;
-    if (QWidget* owner = parentWidget()) {
-        area = owner->frameGeometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    QRect place(QPoint(0, 0), size());
-    place.moveCenter(area.center());
-    move(place.topLeft());
     show();
     repaintNow();
 }
 
+void frmStatus::showEvent(QShowEvent* event) {
+    Label1->setText(title_);
+    // Centred on the owner's place, also while the owner is hidden (as during a run).
+    if (!event->spontaneous()) {
+        QRect area;
+        if (QWidget* owner = parentWidget()) {
+            area = owner->frameGeometry();
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            area = screen->availableGeometry();
+        }
+        QRect place(QPoint(0, 0), size());
+        place.moveCenter(area.center());
+        move(place.topLeft());
+    }
+    QWidget::showEvent(event);
+}
+
 void frmStatus::repaintNow() {
+    if (paintable()) {
+        Label1->setText(title_);
+        repaint();
+        sinceTitlePaint_.start();
+        sinceBarPaint_.start();
+    }
+}
+
+bool frmStatus::paintable() {
     if (!isVisible()) {
-        return;
+        return false;
     }
     // A window just shown is mapped only once the window system answers; until it is
     // exposed, a paint is dropped. Take that answer without letting user input in.
     if (QWindow* window = windowHandle(); window != nullptr && !window->isExposed()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    repaint();
-    sincePaint_.start();
+    return true;
 }
 
-void frmStatus::repaintIfDue() {
-    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kPaintIntervalMs) {
-        repaintNow();
-    }
+// The title and the bar keep a clock each: when rows are slow (large files) every row's
+// title and bar show at once, where one shared clock would spend the paint on the bar and
+// leave the title a row behind for the whole copy.
+bool frmStatus::paintDue(const QElapsedTimer& sincePaint) {
+    return !sincePaint.isValid() || sincePaint.elapsed() >= kPaintIntervalMs;
 }
 
 }  // namespace korvane

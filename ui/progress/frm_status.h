@@ -28,26 +28,36 @@ public:
     // track's current width times the fraction (twips, single precision).
     void setProgress(double value);
 
+    // The title last written. The title line shows it at once while the window is hidden,
+    // and from the window's next paint while it is shown.
     QString Title() const;
     void setTitle(const QString& title);
 
-    // Shows the window modeless, centred on its owner (on the screen when it has none).
+    // Shows the window modeless and paints it. Every show centres the window on its owner
+    // (on the screen when it has none).
     void showCentred();
 
-    // Paints the latest title and bar at once. Writes paint by themselves at most about
-    // 30 times a second, since the run does not return to the event loop between rows;
-    // call this before a modal question so the user sees where the run stands.
+    // Paints the latest title and bar at once. Since the run does not return to the event
+    // loop between rows, each write paints what it changed by itself, the title and the bar
+    // each at most about 30 times a second; call this before a modal question so the user
+    // sees where the run stands.
     void repaintNow();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void repaintIfDue();
+    bool paintable();
+    static bool paintDue(const QElapsedTimer& sincePaint);
 
     QLabel* Label1;
     RectangleShape* Shape1;  // the bar's track
     RectangleShape* Shape2;  // the bar
     RectangleShape* Shape3;  // the frame along the window's edge
     double fraction_ = 0.0;
-    QElapsedTimer sincePaint_;
+    QString title_;
+    QElapsedTimer sinceTitlePaint_;
+    QElapsedTimer sinceBarPaint_;
 };
 
 }  // namespace korvane

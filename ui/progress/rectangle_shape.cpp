@@ -5,21 +5,24 @@
 namespace korvane {
 
 RectangleShape::RectangleShape(QWidget* parent, const TwipRect& rect, Fill fill, QColor colour)
-    : QWidget(parent), rect_(rect), fill_(fill), colour_(colour) {
+    : QWidget(parent), rect_(rect), width_(static_cast<float>(rect.width)), fill_(fill), colour_(colour) {
     // Shapes only draw; clicks go to whatever lies beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     place();
 }
 
 void RectangleShape::setWidth(float twips) {
-    rect_.width = twips;
+    width_ = twips;
     place();
 }
 
 void RectangleShape::place() {
-    const int left = twipsToPixels(rect_.left);
-    const int top = twipsToPixels(rect_.top);
-    setGeometry(left, top, twipsToPixels(rect_.width), twipsToPixels(rect_.height));
+    const QRect pixels(twipsToPixels(rect_.left), twipsToPixels(rect_.top), twipsToPixels(width_),
+                       twipsToPixels(rect_.height));
+    // A bar moves by whole pixels a few hundred times in a run of thousands of writes.
+    if (pixels != geometry()) {
+        setGeometry(pixels);
+    }
 }
 
 void RectangleShape::paintEvent(QPaintEvent*) {

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "ui/progress/twips.h"
+#include "ui/controls/twips.h"
 
 namespace korvane {
 
@@ -19,7 +19,7 @@ public:
     RectangleShape(QWidget* parent, const TwipRect& rect, Fill fill, QColor colour = {});
 
     // The width in twips, exactly as last set.
-    float Width() const { return rect_.width; }
+    float Width() const { return width_; }
     // Sets the width in twips; left edge, top and height stay. A width below zero draws nothing.
     void setWidth(float twips);
 
@@ -29,7 +29,8 @@ protected:
 private:
     void place();
 
-    TwipRect rect_;
+    TwipRect rect_;  // its width as laid out; width_ is the one drawn
+    float width_;
     Fill fill_;
     QColor colour_;
 };

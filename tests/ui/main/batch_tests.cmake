@@ -3,9 +3,14 @@ korvane_add_test(run_batch_tests
   SOURCES run_batch_test.cpp
   LIBS korvane_batch)
 
-# Needs the real file operations.
-if(TARGET korvane_platform)
-  korvane_add_test(run_batch_fault_tests
-    SOURCES run_batch_fault_test.cpp
-    LIBS korvane_batch korvane_platform)
-endif()
+korvane_add_test(run_batch_fault_tests
+  SOURCES run_batch_fault_test.cpp
+  LIBS korvane_batch korvane_platform)
+
+# Go! on the real windows.
+korvane_add_test(run_batch_go_tests
+  SOURCES run_batch_go_test.cpp main_window_fixture.cpp
+  LIBS korvane_main
+  GUI)
+target_compile_definitions(run_batch_go_tests PRIVATE
+  KORVANE_DEFAULT_LETTERS="${PROJECT_SOURCE_DIR}/resources/Letters.txt")

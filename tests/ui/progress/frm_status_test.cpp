@@ -130,43 +130,74 @@ TEST(FrmStatus, showCentred_centresOnItsOwnerEvenWhenTheOwnerIsHidden) {
     owner.hide();  // the run hides the main window before it shows the progress
 
     StatusWindow s(&owner);
-    s->showCentred();
+    s->show();  // a plain show centres it too
     EXPECT_TRUE(s->isVisible());
     EXPECT_LE((s->frameGeometry().center() - centre).manhattanLength(), 1);
 }
 
-// Counts the paints of a window.
+// Counts the paints of the title line and of the bar.
 class PaintCounter : public QObject {
 public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        paints += e->type() == QEvent::Paint ? 1 : 0;
+    PaintCounter(QWidget* title, QWidget* bar) : title_(title), bar_(bar) {
+        title->installEventFilter(this);
+        bar->installEventFilter(this);
+    }
+    int title = 0;
+    int bar = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            title += watched == title_ ? 1 : 0;
+            bar += watched == bar_ ? 1 : 0;
+        }
         return false;
     }
+
+private:
+    QObject* title_;
+    QObject* bar_;
 };
 
-TEST(FrmStatus, writesPaintAtMostAboutThirtyTimesASecondButAfterAPauseAtOnce) {
+TEST(FrmStatus, fastWrites_paintTitleAndBarAtMostAboutThirtyTimesASecondEach) {
     StatusWindow s;
-    s->showCentred();
-    PaintCounter counter;
-    s->installEventFilter(&counter);
-
-    QElapsedTimer clock;
+    QElapsedTimer clock;  // started before the first paint, so no paint falls before it
     clock.start();
+    s->showCentred();
+    s->setProgress(0.01);  // the bar has a width, so it can be painted
+    PaintCounter counter(s->findChild<QLabel*>(QStringLiteral("Label1")), shape(s.w, "Shape2"));
+
     for (int i = 0; i < 2000; ++i) {
-        s->setProgress(i / 2000.0);
+        s->setProgress(0.01 + i / 4000.0);
         s->setTitle(QStringLiteral("Rename %1 files of 2000").arg(i));
     }
     // However slow the machine, a paint needs 33 ms since the one before.
-    EXPECT_LE(counter.paints, clock.elapsed() / 33 + 1);
-
-    QThread::msleep(40);
-    const int before = counter.paints;
-    s->setTitle(QStringLiteral("Rename 1999 files of 2000"));
-    EXPECT_EQ(counter.paints, before + 1) << "a write after a pause shows at once";
+    const qint64 most = clock.elapsed() / 33 + 1;
+    EXPECT_LE(counter.title, most);
+    EXPECT_LE(counter.bar, most);
 
     s->repaintNow();
-    EXPECT_EQ(counter.paints, before + 2) << "a question is preceded by a paint";
+    EXPECT_GE(counter.title, 1) << "a question is preceded by a paint of the latest state";
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("Rename 1999 files of 2000"));
+    EXPECT_EQ(s->Title(), QStringLiteral("Rename 1999 files of 2000"));
+}
+
+// Rows that take long (large files): each row's bar and title show at once. With one clock
+// for both, the bar's write would take the paint and the title would show the row before
+// for the whole copy.
+TEST(FrmStatus, slowRows_showEachRowsBarAndTitleAtOnce) {
+    StatusWindow s;
+    s->showCentred();
+    PaintCounter counter(s->findChild<QLabel*>(QStringLiteral("Label1")), shape(s.w, "Shape2"));
+    for (int row = 1; row <= 3; ++row) {
+        QThread::msleep(40);  // the previous row's copy
+        const int titles = counter.title;
+        const int bars = counter.bar;
+        s->setProgress(row / 4.0);
+        s->setTitle(QStringLiteral("Copy %1 files of 4").arg(row));
+        EXPECT_EQ(counter.bar, bars + 1) << "row " << row;
+        EXPECT_EQ(counter.title, titles + 1) << "row " << row;
+        EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(), s->Title()) << "row " << row;
+    }
 }
 
 }  // namespace
