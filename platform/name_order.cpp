@@ -138,6 +138,9 @@ public:
                            u_getIntPropertyValue(unit, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) == 0;
                 });
             if (spelled) {
+                // Digits never reach the table: a sequence with one leaves no fast keys.
+                usable_ = usable_ && std::none_of(text.begin(), text.begin() + length,
+                                                  [](UChar unit) { return unit >= u'0' && unit <= u'9'; });
                 for (int32_t k = 0; k < length; ++k) {
                     weights_[text[static_cast<std::size_t>(k)]].state = State::refused;
                 }
