@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -36,13 +37,53 @@ struct Wanted {
     bool folders;
 };
 
+// Names gathered end to end in two buffers while the folder is read, so that the
+// ListedNames can be made once, in sorted order: the lists that are built from them then
+// read memory in order instead of jumping across the heap.
+class NameBuffer {
+public:
+    void add(std::string_view raw) {
+        const std::u32string text = decodeFileName(raw);
+        spans_.push_back({bytes_.size(), raw.size(), chars_.size(), text.size()});
+        bytes_.append(raw);
+        chars_.append(text);
+    }
+
+    std::vector<ListedName> sorted() const {
+        std::vector<NameView> views;
+        views.reserve(spans_.size());
+        for (const Span& span : spans_) {
+            views.push_back({std::string_view(bytes_).substr(span.raw, span.rawLength),
+                             std::u32string_view(chars_).substr(span.text, span.textLength)});
+        }
+        std::vector<ListedName> names;
+        names.reserve(views.size());
+        for (const std::size_t index : orderAsFileManager(views)) {
+            names.push_back({std::string(views[index].raw), std::u32string(views[index].text)});
+        }
+        return names;
+    }
+
+private:
+    struct Span {
+        std::size_t raw;
+        std::size_t rawLength;
+        std::size_t text;
+        std::size_t textLength;
+    };
+    std::string bytes_;
+    std::u32string chars_;
+    std::vector<Span> spans_;
+};
+
 FolderListing listEntries(const std::string& folder, Wanted wanted) {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) {
         throw Failure::fromErrno(errno);
     }
     const int folderFd = dirfd(dir.get());
-    FolderListing listing;
+    NameBuffer files;
+    NameBuffer subfolders;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
@@ -57,14 +98,10 @@ FolderListing listEntries(const std::string& folder, Wanted wanted) {
         }
         const bool isFolder = isFolderEntry(folderFd, *entry);
         if (isFolder ? wanted.folders : wanted.files) {
-            std::string raw(entry->d_name);
-            std::u32string text = decodeFileName(raw);
-            (isFolder ? listing.subfolders : listing.files).push_back({std::move(raw), std::move(text)});
+            (isFolder ? subfolders : files).add(entry->d_name);
         }
     }
-    sortAsFileManager(listing.files);
-    sortAsFileManager(listing.subfolders);
-    return listing;
+    return {files.sorted(), subfolders.sorted()};
 }
 
 }  // namespace

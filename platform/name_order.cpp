@@ -276,13 +276,13 @@ struct SortKeys {
     std::vector<std::size_t> offsets;
 };
 
-SortKeys collatorKeys(const UCollator* collator, const std::vector<ListedName>& names) {
+SortKeys collatorKeys(const UCollator* collator, const std::vector<NameView>& names) {
     SortKeys keys;
     keys.offsets.reserve(names.size());
     keys.bytes.reserve(names.size() * 32);
     std::u16string utf16;
     std::vector<uint8_t> buffer(1024);
-    for (const ListedName& name : names) {
+    for (const NameView& name : names) {
         keys.offsets.push_back(keys.bytes.size());
         appendCollatorKey(collator, name.text, utf16, buffer, keys.bytes);
     }
@@ -290,7 +290,7 @@ SortKeys collatorKeys(const UCollator* collator, const std::vector<ListedName>& 
 }
 
 // The table's primary keys, or nothing when a name holds a character the table refuses.
-std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector<ListedName>& names) {
+std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector<NameView>& names) {
     PrimaryKeys table(collator);
     if (!table.usable()) {
         return std::nullopt;
@@ -298,7 +298,7 @@ std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector
     SortKeys keys;
     keys.offsets.reserve(names.size());
     keys.bytes.reserve(names.size() * 48);
-    for (const ListedName& name : names) {
+    for (const NameView& name : names) {
         keys.offsets.push_back(keys.bytes.size());
         if (!table.append(name.text, keys.bytes)) {
             return std::nullopt;
@@ -362,6 +362,28 @@ void sortAsFileManager(std::vector<ListedName>& names, const char* locale) {
     if (names.size() < 2) {
         return;
     }
+    std::vector<NameView> views;
+    views.reserve(names.size());
+    for (const ListedName& name : names) {
+        views.push_back({name.raw, name.text});
+    }
+    const std::vector<std::size_t> order = orderAsFileManager(views, locale);
+    std::vector<ListedName> sorted;
+    sorted.reserve(names.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(names[index]));
+    }
+    names = std::move(sorted);
+}
+
+std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names) {
+    return orderAsFileManager(names, collationLocale().c_str());
+}
+
+std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, const char* locale) {
+    if (names.size() < 2) {
+        return std::vector<std::size_t>(names.size(), 0);
+    }
     const Collator collator = openCollator(locale);
     const auto byKeyThenBytes = [&names](const Entry& a, const Entry& b) {
         const int byKey = compareKeys(a, b);
@@ -408,12 +430,12 @@ void sortAsFileManager(std::vector<ListedName>& names, const char* locale) {
         std::sort(entries.begin(), entries.end(), byKeyThenBytes);
     }
 
-    std::vector<ListedName> sorted;
-    sorted.reserve(names.size());
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
     for (const Entry& entry : entries) {
-        sorted.push_back(std::move(names[entry.index]));
+        order.push_back(entry.index);
     }
-    names = std::move(sorted);
+    return order;
 }
 
 }  // namespace korvane
