@@ -73,12 +73,12 @@ void FolderList::setPath(const std::string& path) {
     if (isDriveText(folder)) {
         folder = normalFolder(currentFolderOf(folder));
     }
-    emitChange(showFolder(folder));
+    emitChange(showFolder(folder, Files::listed));
 }
 
 void FolderList::refresh() {
     if (!path_.empty()) {
-        showFolder(path_);
+        showFolder(path_, Files::notListed);
     }
 }
 
@@ -99,9 +99,10 @@ void FolderList::emitChange(std::vector<ListedName> files) {
     offeredFiles_.reset();
 }
 
-std::vector<ListedName> FolderList::showFolder(const std::string& folder) {
+std::vector<ListedName> FolderList::showFolder(const std::string& folder, Files files) {
     checkFolderReachable(folder);
-    FolderListing listing = listFolder(folder);
+    FolderListing listing =
+        files == Files::listed ? listFolder(folder) : FolderListing{{}, listSubfolders(folder)};
     const std::vector<ListedName>& subfolders = listing.subfolders;
 
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -146,7 +147,7 @@ void FolderList::openItem(QTreeWidgetItem* item) {
     const std::string target = fromBytes(item->data(0, kPathRole).toByteArray());
     std::vector<ListedName> files;
     try {
-        files = showFolder(target);
+        files = showFolder(target, Files::listed);
     } catch (const Failure& failure) {
         emit OpenFailed(failure.number(), QString::fromStdString(failure.description()));
         return;

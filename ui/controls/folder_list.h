@@ -42,8 +42,9 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
-    // Shows `folder` and returns its files.
-    std::vector<ListedName> showFolder(const std::string& folder);
+    // Shows `folder`; returns its files, read in the same pass, when they are asked for.
+    enum class Files { listed, notListed };
+    std::vector<ListedName> showFolder(const std::string& folder, Files files);
     void emitChange(std::vector<ListedName> files);
     void openItem(QTreeWidgetItem* item);
 
