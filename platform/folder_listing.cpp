@@ -118,6 +118,32 @@ FolderListing listFolder(const std::string& folder) {
     return listEntries(folder, {true, true});
 }
 
+bool rawIsUtf8Text(const ListedName& name) {
+    std::size_t at = 0;
+    const std::string& raw = name.raw;
+    const auto next = [&](unsigned byte) {
+        return at < raw.size() && static_cast<unsigned char>(raw[at++]) == byte;
+    };
+    for (const char32_t c : name.text) {
+        bool same = false;
+        if (c < 0x80) {
+            same = next(c);
+        } else if (c < 0x800) {
+            same = next(0xC0 | (c >> 6)) && next(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            same = (c < 0xD800 || c > 0xDFFF) && next(0xE0 | (c >> 12)) && next(0x80 | ((c >> 6) & 0x3F)) &&
+                   next(0x80 | (c & 0x3F));
+        } else if (c <= 0x10FFFF) {
+            same = next(0xF0 | (c >> 18)) && next(0x80 | ((c >> 12) & 0x3F)) &&
+                   next(0x80 | ((c >> 6) & 0x3F)) && next(0x80 | (c & 0x3F));
+        }
+        if (!same) {
+            return false;
+        }
+    }
+    return at == raw.size();
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
         return name;

@@ -22,6 +22,10 @@ std::vector<ListedName> listFiles(const std::string& folder);
 // same way. Throws Failure when the folder cannot be read.
 std::vector<ListedName> listSubfolders(const std::string& folder);
 
+// Whether `name.raw` is exactly the UTF-8 of `name.text` (true for every name that is
+// valid UTF-8; false for one read as Windows-1251).
+bool rawIsUtf8Text(const ListedName& name);
+
 // Every entry of `folder` in one pass: its files as listFiles gives them and its
 // sub-folders as listSubfolders gives them. Throws Failure when the folder cannot be read.
 struct FolderListing {

@@ -109,6 +109,32 @@ TEST(FolderListing, listFiles_sortsCaseInsensitivelyWithNumbersInNumericOrder) {
     EXPECT_THAT(cyrillic, ElementsAre("фото 2.jpg", "Фото 10.jpg"));
 }
 
+// The candidate list keeps a name's bytes only where its text's UTF-8 would not give them
+// back; a wrong "true" would rename or copy from the wrong bytes.
+struct Utf8Case {
+    const char* label;
+    std::string raw;
+    std::u32string text;
+    bool same;
+};
+
+class RawIsUtf8TextTest : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(RawIsUtf8TextTest, isTrueExactlyWhenTheBytesAreTheTextsUtf8) {
+    EXPECT_EQ(rawIsUtf8Text({GetParam().raw, GetParam().text}), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RawIsUtf8TextTest,
+                         ::testing::Values(Utf8Case{"ascii", "IMG_1.jpg", U"IMG_1.jpg", true},
+                                           Utf8Case{"cyrillic", "Отчёт.txt", U"Отчёт.txt", true},
+                                           Utf8Case{"fourByteCharacter", "фото 😀", U"фото 😀", true},
+                                           Utf8Case{"windows1251", kCp1251Name, U"Привет.doc", false},
+                                           Utf8Case{"cutShort", "Отчёт", U"Отчёт.txt", false},
+                                           Utf8Case{"bytesLeftOver", "Отчёт.txt", U"Отчёт", false},
+                                           Utf8Case{"otherLetter", "Отчет", U"Отчёт", false},
+                                           Utf8Case{"replacementForBadByte", "a\xFF", U"a\uFFFD", false}),
+                         [](const auto& info) { return info.param.label; });
+
 // Every way of reading a folder refuses one that cannot be read, with the OS's errno.
 struct UnreadableFolder {
     const char* label;

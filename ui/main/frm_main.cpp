@@ -239,7 +239,8 @@ void frmMain::RebuildLists() {
             ++leftOut;
             continue;
         }
-        ListRus_->append(toQString(name.text), name.raw);
+        // A row keeps its own copy of the bytes only where they are not its text's UTF-8.
+        ListRus_->append(toQString(name.text), rawIsUtf8Text(name) ? std::string() : name.raw);
         ListTrans_->append(toQString(ToTrans(name.text, Letters_)));
         ListTrans_->setChecked(ListRus_->count() - 1, true);
         ListTrans_->setCurrentRow(0);
