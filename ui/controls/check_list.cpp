@@ -1,9 +1,11 @@
 #include "ui/controls/check_list.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "core/failure.h"
 #include "core/int16.h"
+#include "ui/controls/qt_text.h"
 
 namespace korvane {
 
@@ -14,13 +16,30 @@ int CheckListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
+QStringView CheckListModel::textOf(const Row& row) const {
+    return QStringView(texts_.data() + row.text, static_cast<qsizetype>(row.textLength));
+}
+
+QString CheckListModel::text(int row) const {
+    return textOf(rows_[static_cast<std::size_t>(row)]).toString();
+}
+
+std::string CheckListModel::raw(int row) const {
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.rawLength != 0) {
+        return raws_.substr(r.raw, r.rawLength);
+    }
+    const QByteArray utf8 = textOf(r).toUtf8();
+    return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
+}
+
 QVariant CheckListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) {
+    if (!index.isValid() || index.row() >= size()) {
         return {};
     }
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole) {
-        return row.text;
+        return textOf(row).toString();
     }
     if (role == Qt::CheckStateRole && checkable_) {
         return row.checked ? Qt::Checked : Qt::Unchecked;
@@ -58,30 +77,80 @@ void CheckListModel::setChecked(int row, bool checked) {
     }
 }
 
+void CheckListModel::setText(int row, QStringView text) {
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    liveTextUnits_ -= r.textLength;
+    liveTextUnits_ += static_cast<std::size_t>(text.size());
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    if (static_cast<std::size_t>(text.size()) <= r.textLength) {
+        // Fits where the old text was; the units left over are reclaimed later.
+        std::copy(units, units + text.size(), texts_.begin() + static_cast<std::ptrdiff_t>(r.text));
+    } else {
+        r.text = texts_.size();
+        texts_.append(units, static_cast<std::size_t>(text.size()));
+    }
+    r.textLength = static_cast<std::uint32_t>(text.size());
+    r.rawLength = 0;
+    reclaimReplacedTexts();
+    if (!resetting_) {
+        const QModelIndex i = index(row);
+        emit dataChanged(i, i, {Qt::DisplayRole});
+    }
+}
+
+// Texts that were replaced leave unused units behind; once they outweigh the texts in
+// use, the texts are copied afresh, end to end.
+void CheckListModel::reclaimReplacedTexts() {
+    constexpr std::size_t kSlack = 4096;
+    if (texts_.size() <= 2 * liveTextUnits_ + kSlack) {
+        return;
+    }
+    std::u16string packed;
+    packed.reserve(liveTextUnits_);
+    for (Row& r : rows_) {
+        const std::size_t at = packed.size();
+        packed.append(texts_, r.text, r.textLength);
+        r.text = at;
+    }
+    texts_ = std::move(packed);
+}
+
 void CheckListModel::clearRows() {
+    texts_.clear();
+    raws_.clear();
     rows_.clear();
+    liveTextUnits_ = 0;
     checkedCount_ = 0;
 }
 
-void CheckListModel::appendRow(Row row) {
-    const int at = static_cast<int>(rows_.size());
+void CheckListModel::pushRow(std::size_t textAt, std::string_view raw, bool checked) {
+    const int at = size();
     if (!resetting_) {
         beginInsertRows({}, at, at);
     }
-    if (row.checked) {
+    const std::size_t length = texts_.size() - textAt;
+    liveTextUnits_ += length;
+    rows_.push_back({textAt, raws_.size(), static_cast<std::uint32_t>(length),
+                     static_cast<std::uint32_t>(raw.size()), checked});
+    raws_.append(raw);
+    if (checked) {
         ++checkedCount_;
     }
-    rows_.push_back(std::move(row));
     if (!resetting_) {
         endInsertRows();
     }
 }
 
-void CheckListModel::rowTextChanged(int row) {
-    if (!resetting_) {
-        const QModelIndex i = index(row);
-        emit dataChanged(i, i, {Qt::DisplayRole});
-    }
+void CheckListModel::appendRow(QStringView text, std::string_view raw, bool checked) {
+    const std::size_t at = texts_.size();
+    texts_.append(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    pushRow(at, raw, checked);
+}
+
+void CheckListModel::appendRow(std::u32string_view text, std::string_view raw, bool checked) {
+    const std::size_t at = texts_.size();
+    appendUtf16(texts_, text);
+    pushRow(at, raw, checked);
 }
 
 void CheckListModel::openReset() {
@@ -108,7 +177,7 @@ CheckList::CheckList(bool checkable, QWidget* parent)
 }
 
 void CheckList::checkRow(int row) const {
-    if (row < 0 || row >= static_cast<int>(model_->rows().size())) {
+    if (row < 0 || row >= model_->size()) {
         throw indexOutOfRangeFailure();
     }
 }
@@ -124,7 +193,7 @@ void CheckList::clear() {
     if (isHidden()) {
         beginUnseenChange();
         model_->clearRows();
-    } else if (!model_->rows().empty()) {
+    } else if (!model_->size() == 0) {
         model_->openReset();
         model_->clearRows();
         model_->closeReset();
@@ -132,51 +201,50 @@ void CheckList::clear() {
     pendingCurrent_ = -1;
 }
 
-void CheckList::append(const QString& text, std::string raw) {
-    const int row = static_cast<int>(model_->rows().size());
-    checkedAdd16(row, 1);  // a 32768th row is an overflow
+void CheckList::append(QStringView text, std::string_view raw) {
+    checkedAdd16(model_->size(), 1);  // a 32768th row is an overflow
     if (isHidden()) {
         beginUnseenChange();
     }
-    model_->appendRow({text, std::move(raw), false});
+    model_->appendRow(text, raw, false);
+}
+
+void CheckList::append(std::u32string_view text, std::string_view raw) {
+    checkedAdd16(model_->size(), 1);
+    if (isHidden()) {
+        beginUnseenChange();
+    }
+    model_->appendRow(text, raw, false);
 }
 
 std::int16_t CheckList::count() const {
-    return static_cast<std::int16_t>(model_->rows().size());
+    return static_cast<std::int16_t>(model_->size());
 }
 
 QString CheckList::text(int row) const {
-    if (row < 0 || row >= static_cast<int>(model_->rows().size())) {
+    if (row < 0 || row >= model_->size()) {
         return {};
     }
-    return model_->rows()[static_cast<std::size_t>(row)].text;
+    return model_->text(row);
 }
 
 void CheckList::setText(int row, const QString& text) {
     checkRow(row);
-    auto& r = model_->rows()[static_cast<std::size_t>(row)];
-    r.text = text;
-    r.raw.clear();
-    model_->rowTextChanged(row);
+    model_->setText(row, text);
 }
 
 std::string CheckList::raw(int row) const {
-    if (row < 0 || row >= static_cast<int>(model_->rows().size())) {
+    if (row < 0 || row >= model_->size()) {
         return {};
     }
-    const auto& r = model_->rows()[static_cast<std::size_t>(row)];
-    if (!r.raw.empty()) {
-        return r.raw;
-    }
-    const QByteArray utf8 = r.text.toUtf8();
-    return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
+    return model_->raw(row);
 }
 
 bool CheckList::checked(int row) const {
-    if (row < 0 || row >= static_cast<int>(model_->rows().size())) {
+    if (row < 0 || row >= model_->size()) {
         return false;
     }
-    return model_->rows()[static_cast<std::size_t>(row)].checked;
+    return model_->checked(row);
 }
 
 void CheckList::setChecked(int row, bool checked) {
@@ -221,7 +289,7 @@ void CheckList::setVisible(bool visible) {
     if (visible && model_->resetting()) {
         const int current = pendingCurrent_;
         model_->closeReset();
-        if (current >= 0 && current < static_cast<int>(model_->rows().size())) {
+        if (current >= 0 && current < model_->size()) {
             selectionModel()->setCurrentIndex(model_->index(current), QItemSelectionModel::ClearAndSelect);
         }
     }

@@ -10,19 +10,14 @@
 #include <QListView>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
 
 class CheckListModel : public QAbstractListModel {
     Q_OBJECT
-  public:
-    struct Row {
-        QString text;
-        std::string raw;  // bytes given with the row; empty: the row's text as UTF-8
-        bool checked = false;
-    };
-
+public:
     explicit CheckListModel(bool checkable, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,27 +25,54 @@ class CheckListModel : public QAbstractListModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const std::vector<Row>& rows() const { return rows_; }
-    // Direct access for text and byte changes; structural changes go through the members below.
-    std::vector<Row>& rows() { return rows_; }
+    // Row reads; `row` must be a row of the model.
+    int size() const { return static_cast<int>(rows_.size()); }
+    QString text(int row) const;
+    // The bytes given with the row, or the UTF-8 of its text.
+    std::string raw(int row) const;
+    bool checked(int row) const { return rows_[static_cast<std::size_t>(row)].checked; }
+
     bool checkable() const { return checkable_; }
     int checkedCount() const { return checkedCount_; }
     void setChecked(int row, bool checked);
+    // Replaces a row's text; its bytes become the new text's UTF-8.
+    void setText(int row, QStringView text);
     void clearRows();
-    // Appends a row; the view hears of it unless a reset is open.
-    void appendRow(Row row);
-    void rowTextChanged(int row);
+    // Appends a row; the view hears of it unless a reset is open. Empty `raw`: the row's
+    // bytes are its text's UTF-8.
+    void appendRow(QStringView text, std::string_view raw, bool checked);
+    void appendRow(std::u32string_view text, std::string_view raw, bool checked);
+
+    // The UTF-16 units held for the rows' texts, replaced texts not yet reclaimed included.
+    std::size_t storedTextUnits() const { return texts_.size(); }
 
     // A reset that stays open while the owner changes the rows unseen.
     bool resetting() const { return resetting_; }
     void openReset();
     void closeReset();
 
-  signals:
+signals:
     void checkToggledByUser(int row);
 
-  private:
+private:
+    // The rows' texts lie end to end in texts_ and their given bytes in raws_, so that a
+    // list of 32767 rows is a few allocations, not tens of thousands, and clearing it frees
+    // nothing row by row. A QString is made only for a row that is read.
+    struct Row {
+        std::size_t text;
+        std::size_t raw;
+        std::uint32_t textLength;
+        std::uint32_t rawLength;  // 0: the row's bytes are its text's UTF-8
+        bool checked;
+    };
+    QStringView textOf(const Row& row) const;
+    void pushRow(std::size_t textAt, std::string_view raw, bool checked);
+    void reclaimReplacedTexts();
+
+    std::u16string texts_;
+    std::string raws_;
     std::vector<Row> rows_;
+    std::size_t liveTextUnits_ = 0;  // units of texts_ that rows still use
     bool checkable_;
     bool resetting_ = false;
     int checkedCount_ = 0;
@@ -58,14 +80,16 @@ class CheckListModel : public QAbstractListModel {
 
 class CheckList : public QListView {
     Q_OBJECT
-  public:
+public:
     // `checkable`: a check box on every row (the candidate lists); else a plain list box.
     explicit CheckList(bool checkable, QWidget* parent = nullptr);
 
     void clear();
     // Appends a row at the end. `raw` keeps a name's original bytes beside its text.
     // Fails with an overflow when the list already holds 32767 rows.
-    void append(const QString& text, std::string raw = {});
+    void append(QStringView text, std::string_view raw = {});
+    // The same, from UTF-32 text (no QString is made).
+    void append(std::u32string_view text, std::string_view raw = {});
     std::int16_t count() const;
 
     // The text of a row; an index with no row reads as the empty text.
@@ -90,14 +114,14 @@ class CheckList : public QListView {
 
     CheckListModel* listModel() const { return model_; }
 
-  signals:
+signals:
     // A double-click on a row.
     void DblClick();
 
-  protected:
+protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-  private:
+private:
     void beginUnseenChange();
     void checkRow(int row) const;
 

@@ -2,6 +2,25 @@
 
 namespace korvane {
 
+namespace {
+
+// Writes `c` as one or two UTF-16 units through `put`; a lone surrogate or a value past
+// Unicode becomes U+FFFD.
+template <typename Put>
+void putUtf16(char32_t c, Put&& put) {
+    if (c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF)) {
+        put(static_cast<char16_t>(c));
+    } else if (c > 0xFFFF && c <= 0x10FFFF) {
+        c -= 0x10000;
+        put(static_cast<char16_t>(0xD800 + (c >> 10)));
+        put(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        put(u'\uFFFD');
+    }
+}
+
+}  // namespace
+
 QString toQString(std::u32string_view text) {
     qsizetype units = 0;
     for (char32_t c : text) {
@@ -10,17 +29,15 @@ QString toQString(std::u32string_view text) {
     QString result(units, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(result.data());
     for (char32_t c : text) {
-        if (c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF)) {
-            *out++ = static_cast<char16_t>(c);
-        } else if (c > 0xFFFF && c <= 0x10FFFF) {
-            c -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            *out++ = u'\uFFFD';  // a lone surrogate or a value past Unicode
-        }
+        putUtf16(c, [&out](char16_t unit) { *out++ = unit; });
     }
     return result;
+}
+
+void appendUtf16(std::u16string& out, std::u32string_view text) {
+    for (char32_t c : text) {
+        putUtf16(c, [&out](char16_t unit) { out.push_back(unit); });
+    }
 }
 
 }  // namespace korvane

@@ -240,8 +240,8 @@ void frmMain::RebuildLists() {
             continue;
         }
         // A row keeps its own copy of the bytes only where they are not its text's UTF-8.
-        ListRus_->append(toQString(name.text), rawIsUtf8Text(name) ? std::string() : name.raw);
-        ListTrans_->append(toQString(ToTrans(name.text, Letters_)));
+        ListRus_->append(name.text, rawIsUtf8Text(name) ? std::string_view() : std::string_view(name.raw));
+        ListTrans_->append(ToTrans(name.text, Letters_));
         ListTrans_->setChecked(ListRus_->count() - 1, true);
         ListTrans_->setCurrentRow(0);
     }

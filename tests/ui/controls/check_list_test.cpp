@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "core/int16.h"
+#include "ui/controls/qt_text.h"
 
 namespace korvane {
 namespace {
@@ -52,6 +53,46 @@ TEST(CheckList, setText_keepsTheMarkAndTheCurrentRow_andDropsTheOldBytes) {
     EXPECT_EQ(list.raw(0), "Жук");
     EXPECT_TRUE(list.checked(0));
     EXPECT_EQ(list.currentRow(), 0);
+}
+
+// The rows' texts share one store: a text replaced by a longer or a shorter one, many times
+// over, must leave every other row's text, bytes and mark as they were, and the store must
+// not grow with the number of replacements.
+TEST(CheckList, manyTextReplacements_keepEveryRowIntact_andTheStoreBounded) {
+    CheckList list(true);
+    constexpr int kRows = 50;
+    std::vector<QString> expected;
+    for (int row = 0; row < kRows; ++row) {
+        expected.push_back(QStringLiteral("Строка %1").arg(row));
+        list.append(expected.back(),
+                    row % 2 == 0 ? std::string("\xd1\xf2") + std::to_string(row) : std::string());
+        list.setChecked(row, row % 3 == 0);
+    }
+    for (int round = 0; round < 2000; ++round) {
+        const int row = (round * 7) % kRows;
+        expected[row] =
+            QString(round % 5 + (round % 2) * 40, QChar(u'а' + round % 32)) + QString::number(round);
+        list.setText(row, expected[row]);
+    }
+    std::size_t live = 0;
+    for (int row = 0; row < kRows; ++row) {
+        EXPECT_EQ(list.text(row), expected[row]) << row;
+        EXPECT_EQ(list.raw(row), expected[row].toStdString()) << row;
+        EXPECT_EQ(list.checked(row), row % 3 == 0) << row;
+        live += static_cast<std::size_t>(expected[row].size());
+    }
+    EXPECT_LE(list.listModel()->storedTextUnits(), 2 * live + 4096);
+}
+
+TEST(CheckList, utf32Rows_readAsTheirUtf16) {
+    CheckList list(false);
+    const std::u32string texts[] = {U"Ёж.txt", U"\U0001D11E нота", std::u32string(1, char32_t(0xD800)), U""};
+    for (const auto& text : texts) {
+        list.append(text);
+    }
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(list.text(row), toQString(texts[row])) << row;
+    }
 }
 
 TEST(CheckList, currentRow_isMinusOneWhenEmptyOrCleared) {
