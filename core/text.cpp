@@ -64,15 +64,23 @@ bool isUnicodeScalar(char32_t c) {
 
 }  // namespace
 
-std::u32string fromUtf8(std::string_view utf8) {
-    std::u32string text;
-    text.reserve(utf8.size());
+namespace {
+
+void appendFromUtf8(std::u32string& text, std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto decoded = decodeUtf8At(utf8, i);
         text.push_back(decoded.valid ? decoded.c : kReplacement);
         i += decoded.length;
     }
+}
+
+}  // namespace
+
+std::u32string fromUtf8(std::string_view utf8) {
+    std::u32string text;
+    text.reserve(utf8.size());
+    appendFromUtf8(text, utf8);
     return text;
 }
 
@@ -97,13 +105,21 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::u32string fromCp1251(std::string_view bytes) {
+namespace {
+
+void appendFromCp1251(std::u32string& text, std::string_view bytes) {
     const auto& table = cp1251().toChar;
-    std::u32string text;
-    text.reserve(bytes.size());
     for (const char b : bytes) {
         text.push_back(table[static_cast<unsigned char>(b)].value_or(kReplacement));
     }
+}
+
+}  // namespace
+
+std::u32string fromCp1251(std::string_view bytes) {
+    std::u32string text;
+    text.reserve(bytes.size());
+    appendFromCp1251(text, bytes);
     return text;
 }
 
@@ -135,6 +151,14 @@ std::optional<std::string> toCp1251(std::u32string_view text) {
 
 std::u32string decodeFileName(std::string_view rawName) {
     return isValidUtf8(rawName) ? fromUtf8(rawName) : fromCp1251(rawName);
+}
+
+void appendDecodedFileName(std::u32string& out, std::string_view rawName) {
+    if (isValidUtf8(rawName)) {
+        appendFromUtf8(out, rawName);
+    } else {
+        appendFromCp1251(out, rawName);
+    }
 }
 
 // ASCII and the Russian letters, which make up nearly every file name, are mapped here;

@@ -24,6 +24,8 @@ std::optional<std::string> toCp1251(std::u32string_view text);
 // The display text of a file name held as raw bytes: its UTF-8 decoding, or,
 // for a name that is not valid UTF-8, its Windows-1251 decoding byte by byte.
 std::u32string decodeFileName(std::string_view rawName);
+// Appends decodeFileName(rawName) to `out`, with no string of its own.
+void appendDecodedFileName(std::u32string& out, std::string_view rawName);
 
 // Simple one-to-one case mapping; never changes the length.
 char32_t toLower(char32_t c);

@@ -81,6 +81,11 @@ bool isUCase(std::u32string_view s) {
 std::u32string ToTrans(std::u32string_view name, const LetterTable& letters) {
     std::u32string result;
     result.reserve(name.size() + name.size() / 2);
+    appendToTrans(result, name, letters);
+    return result;
+}
+
+void appendToTrans(std::u32string& result, std::u32string_view name, const LetterTable& letters) {
     const auto append = [&result](char32_t c) { result.push_back(c); };
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char32_t c = name[i];
@@ -92,7 +97,6 @@ std::u32string ToTrans(std::u32string_view name, const LetterTable& letters) {
         const char32_t next = i + 1 == name.size() ? U' ' : name[i + 1];
         appendLetter(c, previous, next, letters, append);
     }
-    return result;
 }
 
 std::string ToTransUtf8(std::string_view name, const LetterTable& letters) {

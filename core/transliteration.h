@@ -16,6 +16,8 @@ bool isRusWord(std::u32string_view s);
 bool isUCase(std::u32string_view s);
 // The Latin form of a file name under `letters`, with capitals adapted to their neighbours.
 std::u32string ToTrans(std::u32string_view name, const LetterTable& letters);
+// Appends ToTrans(name, letters) to `out`, with no string of its own.
+void appendToTrans(std::u32string& out, std::u32string_view name, const LetterTable& letters);
 // ToTrans on a UTF-8 name, giving UTF-8: the same as toUtf8(ToTrans(fromUtf8(name), letters)),
 // invalid sequences becoming U+FFFD, without the conversions' intermediate strings.
 std::string ToTransUtf8(std::string_view name, const LetterTable& letters);

@@ -43,10 +43,10 @@ struct Wanted {
 class NameBuffer {
 public:
     void add(std::string_view raw) {
-        const std::u32string text = decodeFileName(raw);
-        spans_.push_back({bytes_.size(), raw.size(), chars_.size(), text.size()});
+        const std::size_t text = chars_.size();
+        appendDecodedFileName(chars_, raw);
+        spans_.push_back({bytes_.size(), raw.size(), text, chars_.size() - text});
         bytes_.append(raw);
-        chars_.append(text);
     }
 
     std::vector<ListedName> sorted() const {

@@ -230,6 +230,7 @@ void frmMain::RebuildLists() {
     ListTrans_->clear();
     const int n = File1_->count();
     int leftOut = 0;
+    std::u32string latin;  // one buffer for every row's Latin name
     for (int i = 0; i < n; ++i) {
         const ListedName& name = File1_->name(i);
         if (!isRusWord(name.text)) {
@@ -241,7 +242,9 @@ void frmMain::RebuildLists() {
         }
         // A row keeps its own copy of the bytes only where they are not its text's UTF-8.
         ListRus_->append(name.text, rawIsUtf8Text(name) ? std::string_view() : std::string_view(name.raw));
-        ListTrans_->append(ToTrans(name.text, Letters_));
+        latin.clear();
+        appendToTrans(latin, name.text, Letters_);
+        ListTrans_->append(latin);
         ListTrans_->setChecked(ListRus_->count() - 1, true);
         ListTrans_->setCurrentRow(0);
     }
