@@ -56,10 +56,23 @@ public:
             views.push_back({std::string_view(bytes_).substr(span.raw, span.rawLength),
                              std::u32string_view(chars_).substr(span.text, span.textLength)});
         }
+        const std::vector<std::size_t> order = orderAsFileManager(views);
         std::vector<ListedName> names;
         names.reserve(views.size());
-        for (const std::size_t index : orderAsFileManager(views)) {
-            names.push_back({std::string(views[index].raw), std::u32string(views[index].text)});
+        // The names are read in sorted order, which jumps across the buffers: the memory of
+        // a name a few places ahead is asked for early, so that copying does not wait on it.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i + kAhead < order.size()) {
+                const NameView& ahead = views[order[i + kAhead]];
+                __builtin_prefetch(ahead.raw.data());
+                if (!ahead.text.empty()) {
+                    __builtin_prefetch(ahead.text.data());
+                    __builtin_prefetch(&ahead.text.back());
+                }
+            }
+            const NameView& name = views[order[i]];
+            names.push_back({std::string(name.raw), std::u32string(name.text)});
         }
         return names;
     }
