@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/immutable.h"
 #include "ui/progress/frm_status.h"
 
 namespace korvane::testing {
@@ -91,21 +92,6 @@ std::string repeat(const std::string& piece, int times) {
 // Each щ becomes four letters, so the proposal is 509 bytes.
 const std::string kLongest = repeat("щ", 127) + "x";
 const std::string kLongestProposed = repeat("shch", 127) + "x";
-
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
 
 Failure errnoFailure(int error) {
     return Failure::fromErrno(error);

@@ -1,8 +1,6 @@
 #include "tests/ui/letters/letters_fixture.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -85,43 +83,6 @@ void whileEditorOpen(std::function<void(frmLetters&)> drive) {
         }
         drive(*editor);
     });
-}
-
-namespace {
-
-bool setImmutable(const std::string& path, bool on, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (!done) {
-        why = std::strerror(errno);
-    }
-    ::close(fd);
-    return done;
-}
-
-}  // namespace
-
-Immutable::Immutable(std::string path) : path_(std::move(path)) {
-    ok_ = setImmutable(path_, true, why_);
-    if (!ok_) {
-        why_ = "cannot make " + path_ + " immutable (chattr +i): " + why_;
-    }
-}
-
-Immutable::~Immutable() {
-    if (ok_) {
-        std::string ignored;
-        setImmutable(path_, false, ignored);
-    }
 }
 
 }  // namespace korvane::testing

@@ -12,6 +12,7 @@
 
 #include "core/program_folder.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/immutable.h"
 #include "tests/support/temp_folder.h"
 #include "ui/letters/frm_letters.h"
 
@@ -54,24 +55,5 @@ bool waitUntilActive(QWidget& window);
 // Runs `drive` on the letters editor once its modal loop is running. If `drive` leaves
 // the editor open (a failed assertion), it is closed, so a faulty test cannot hang.
 void whileEditorOpen(std::function<void(frmLetters&)> drive);
-
-// While alive, the file or folder carries the immutable attribute (chattr +i), which
-// makes writes fail even for root. ok() is false, with why() saying why, where the
-// file system or the process's capabilities do not allow it.
-class Immutable {
-public:
-    explicit Immutable(std::string path);
-    ~Immutable();
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-
-    bool ok() const { return ok_; }
-    const std::string& why() const { return why_; }
-
-private:
-    std::string path_;
-    bool ok_ = false;
-    std::string why_;
-};
 
 }  // namespace korvane::testing
