@@ -307,10 +307,10 @@ std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector
     return keys;
 }
 
-// A name's place while sorting: the first 24 bytes of its key, read as three big-endian
+// A name's place while sorting: the first 32 bytes of its key, read as four big-endian
 // numbers, decide nearly every comparison without following a pointer (names in one
-// folder often agree on their first word or two).
-constexpr std::size_t kPrefixWords = 3;
+// folder often agree on their first word or two, and a Cyrillic letter takes two bytes).
+constexpr std::size_t kPrefixWords = 4;
 using Prefix = std::array<std::uint64_t, kPrefixWords>;
 
 struct Entry {

@@ -35,8 +35,15 @@ QString toQString(std::u32string_view text) {
 }
 
 void appendUtf16(std::u16string& out, std::u32string_view text) {
+    std::size_t units = 0;
     for (char32_t c : text) {
-        putUtf16(c, [&out](char16_t unit) { out.push_back(unit); });
+        units += c > 0xFFFF && c <= 0x10FFFF ? 2 : 1;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + units);
+    char16_t* next = out.data() + at;
+    for (char32_t c : text) {
+        putUtf16(c, [&next](char16_t unit) { *next++ = unit; });
     }
 }
 
