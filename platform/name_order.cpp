@@ -153,6 +153,11 @@ public:
 
     // Appends the NUL-terminated key of `text`; false when a character is not in the table.
     bool append(std::u32string_view text, std::string& out) {
+        // No character gives more than four bytes (a digit run gives at most two and one
+        // for every two digits), so room for the key is made once and filled in place.
+        const std::size_t begin = out.size();
+        out.resize(begin + 4 * text.size() + 1);
+        char* next = out.data() + begin;
         for (std::size_t i = 0; i < text.size();) {
             const char32_t c = text[i];
             if (c >= U'0' && c <= U'9') {
@@ -166,22 +171,24 @@ public:
                 }
                 const std::size_t digits = end - start;
                 if (digits > 250) {
+                    out.resize(begin);
                     return false;
                 }
                 // The collator's lead byte for numbers, then the digit count, then the digits
                 // two to a byte: numbers of more digits are greater, equal counts compare digit
                 // by digit. No byte is 0, so the key stays NUL-terminated.
-                out.push_back(static_cast<char>(numberLead_));
-                out.push_back(static_cast<char>(digits + 2));
+                *next++ = static_cast<char>(numberLead_);
+                *next++ = static_cast<char>(digits + 2);
                 for (std::size_t d = start; d < end; d += 2) {
                     const int high = static_cast<int>(text[d] - U'0');
                     const int low = d + 1 < end ? static_cast<int>(text[d + 1] - U'0') : 0;
-                    out.push_back(static_cast<char>(high * 10 + low + 2));
+                    *next++ = static_cast<char>(high * 10 + low + 2);
                 }
                 i = end;
                 continue;
             }
             if (c >= kLimit) {
+                out.resize(begin);
                 return false;
             }
             Weight& weight = weights_[c];
@@ -189,12 +196,15 @@ public:
                 learn(static_cast<char16_t>(c), weight);
             }
             if (weight.state != State::known) {
+                out.resize(begin);
                 return false;
             }
-            out.append(weight.bytes.data(), weight.length);
+            std::memcpy(next, weight.bytes.data(), weight.bytes.size());
+            next += weight.length;
             ++i;
         }
-        out.push_back('\0');
+        *next++ = '\0';
+        out.resize(static_cast<std::size_t>(next - out.data()));
         return true;
     }
 
@@ -320,12 +330,15 @@ struct Entry {
 };
 
 Prefix prefixOf(const char* key) {
+    std::array<unsigned char, 8 * kPrefixWords> bytes{};
+    std::memcpy(bytes.data(), key, strnlen(key, bytes.size()));
     Prefix prefix{};
-    bool ended = false;
-    for (std::size_t byte = 0; byte < 8 * kPrefixWords; ++byte) {
-        ended = ended || key[byte] == '\0';
-        std::uint64_t& word = prefix[byte / 8];
-        word = (word << 8) | (ended ? 0U : static_cast<unsigned char>(key[byte]));
+    for (std::size_t w = 0; w < kPrefixWords; ++w) {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b < 8; ++b) {
+            word = (word << 8) | bytes[8 * w + b];
+        }
+        prefix[w] = word;
     }
     return prefix;
 }
