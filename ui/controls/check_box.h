@@ -7,7 +7,7 @@ namespace korvane {
 
 class CheckBox : public QCheckBox {
     Q_OBJECT
-public:
+  public:
     explicit CheckBox(const QString& caption, QWidget* parent = nullptr);
 
     int value() const { return isChecked() ? 1 : 0; }

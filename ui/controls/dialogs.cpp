@@ -23,7 +23,7 @@ QString displayText(QString text) {
 // A message box whose buttons stand in the order given, the first one the default.
 // (QMessageBox reorders buttons by role, which would move Abort to the end.)
 class MessageDialog : public QDialog {
-public:
+  public:
     MessageDialog(QWidget* owner, const QString& text, MessageButtons buttons, MessageIcon icon)
         : QDialog(owner), escapeAnswers_(buttons == MessageButtons::Ok) {
         setWindowTitle(kAppTitle);
@@ -80,7 +80,7 @@ public:
 
     MessageAnswer answer() const { return answer_; }
 
-protected:
+  protected:
     void reject() override {
         if (escapeAnswers_) {
             answer_ = MessageAnswer::Ok;
@@ -88,7 +88,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool escapeAnswers_;
     MessageAnswer answer_ = MessageAnswer::Ok;
 };

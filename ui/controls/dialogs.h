@@ -15,7 +15,7 @@ enum class MessageIcon { None, Critical };
 enum class MessageAnswer { Ok, Abort, Retry, Ignore };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // A modal message box; its first button is the default. Returns the button pressed.
@@ -29,7 +29,7 @@ public:
 
 // The real boxes, built on Qt widgets.
 class QtDialogs : public Dialogs {
-public:
+  public:
     MessageAnswer message(QWidget* owner, const QString& text, MessageButtons buttons,
                           MessageIcon icon) override;
     QString input(QWidget* owner, const QString& prompt, const QString& defaultText) override;

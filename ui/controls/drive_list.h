@@ -10,7 +10,7 @@ namespace korvane {
 
 class DriveList : public QComboBox {
     Q_OBJECT
-public:
+  public:
     // Where the list reads the drives from; systemDrives() unless told otherwise.
     using DriveSource = std::function<std::vector<std::string>()>;
 
@@ -24,11 +24,11 @@ public:
     // Reads the system's drives again; the selection stays and nothing is raised.
     void refresh();
 
-signals:
+  signals:
     // The selected drive changed, by a set or by the user's pick.
     void Change();
 
-private:
+  private:
     void fill(const std::vector<std::string>& drives);
     int indexOfDrive(const std::string& drive) const;
     void addDrive(const std::string& drive);

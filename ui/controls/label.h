@@ -8,7 +8,7 @@ namespace korvane {
 
 class Label : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit Label(QWidget* parent = nullptr);
 
     // text() and setText() are QLabel's.
