@@ -1,10 +1,12 @@
 #pragma once
-// Inline case tests for the per-character loops: ASCII and the 66 Russian letters are
-// answered here, every other character by the simple case mapping of text.h (ICU).
-
-#include "core/text.h"
+// Inline case mapping for the per-character loops: ASCII and the 66 Russian letters are
+// answered here, every other character by ICU's simple case mapping.
 
 namespace korvane {
+
+// ICU's simple case mapping; a value that is not a Unicode scalar comes back unchanged.
+char32_t lowerByIcu(char32_t c);
+char32_t upperByIcu(char32_t c);
 
 inline char32_t lowerFast(char32_t c) {
     if (c < 0x80) {
@@ -16,7 +18,7 @@ inline char32_t lowerFast(char32_t c) {
     if ((c >= 0x0430 && c <= 0x044F) || c == 0x0451) {
         return c;
     }
-    return c == 0x0401 ? 0x0451 : toLower(c);
+    return c == 0x0401 ? 0x0451 : lowerByIcu(c);
 }
 
 inline char32_t upperFast(char32_t c) {
@@ -29,7 +31,7 @@ inline char32_t upperFast(char32_t c) {
     if ((c >= 0x0410 && c <= 0x042F) || c == 0x0401) {
         return c;
     }
-    return c == 0x0451 ? 0x0401 : toUpper(c);
+    return c == 0x0451 ? 0x0401 : upperByIcu(c);
 }
 
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include "core/case_fast.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 
@@ -161,45 +163,19 @@ void appendDecodedFileName(std::u32string& out, std::string_view rawName) {
     }
 }
 
-// ASCII and the Russian letters, which make up nearly every file name, are mapped here;
-// every other character goes to ICU's simple case mapping.
-char32_t toLower(char32_t c) {
-    if (c < 0x80) {
-        return (c >= U'A' && c <= U'Z') ? c + 0x20 : c;
-    }
-    if (c >= 0x0410 && c <= 0x042F) {
-        return c + 0x20;
-    }
-    if (c >= 0x0430 && c <= 0x044F) {
-        return c;
-    }
-    if (c == 0x0401) {
-        return 0x0451;
-    }
-    if (!isUnicodeScalar(c)) {
-        return c;
-    }
-    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+char32_t lowerByIcu(char32_t c) {
+    return isUnicodeScalar(c) ? static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))) : c;
 }
 
-char32_t toUpper(char32_t c) {
-    if (c < 0x80) {
-        return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
-    }
-    if (c >= 0x0430 && c <= 0x044F) {
-        return c - 0x20;
-    }
-    if (c >= 0x0410 && c <= 0x042F) {
-        return c;
-    }
-    if (c == 0x0451) {
-        return 0x0401;
-    }
-    if (!isUnicodeScalar(c)) {
-        return c;
-    }
-    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+char32_t upperByIcu(char32_t c) {
+    return isUnicodeScalar(c) ? static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))) : c;
 }
+
+// ASCII and the Russian letters, which make up nearly every file name, are mapped inline;
+// every other character goes to ICU's simple case mapping.
+char32_t toLower(char32_t c) { return lowerFast(c); }
+
+char32_t toUpper(char32_t c) { return upperFast(c); }
 
 std::u32string toLower(std::u32string_view text) {
     std::u32string lower(text);
