@@ -154,7 +154,10 @@ void BM_ListAndToTrans_baseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_RebuildLists(benchmark::State& state) {
+// Runs `pass` on the main window loaded over the benchmark's folder, then repaints, as a
+// rebuild does for the user.
+template <class Pass>
+void rebuildOnLoadedWindow(benchmark::State& state, Pass pass) {
     const std::string folder = folderOf(static_cast<int>(state.range(0))).path();
     ProgramFolder program;
     ScopedProgramFolder scope(program.path());
@@ -169,8 +172,7 @@ void BM_RebuildLists(benchmark::State& state) {
     fs::current_path(previous);
     window.show();
     for (auto _ : state) {
-        window.File1().setPath(folder);  // the folder change: read the folder, then rebuild
-        window.RebuildLists();
+        pass(window, folder);
         QApplication::processEvents();
     }
     if (window.ListTrans().count() != state.range(0)) {
@@ -180,28 +182,17 @@ void BM_RebuildLists(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_RebuildLists(benchmark::State& state) {
+    rebuildOnLoadedWindow(state, [](frmMain& window, const std::string& folder) {
+        window.File1().setPath(folder);  // the folder change: read the folder, then rebuild
+        window.RebuildLists();
+    });
+}
+
 // The rebuild alone, from a file list already read: how the cost splits between reading
 // the folder and filling the lists.
 void BM_RebuildLists_fromReadFileList(benchmark::State& state) {
-    const std::string folder = folderOf(static_cast<int>(state.range(0))).path();
-    ProgramFolder program;
-    ScopedProgramFolder scope(program.path());
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    SilentDialogs dialogs;
-    frmMain window(dialogs);
-    if (!window.load()) {
-        state.SkipWithError("the start-up step failed");
-        return;
-    }
-    fs::current_path(previous);
-    window.show();
-    for (auto _ : state) {
-        window.RebuildLists();
-        QApplication::processEvents();
-    }
-    window.close();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    rebuildOnLoadedWindow(state, [](frmMain& window, const std::string&) { window.RebuildLists(); });
 }
 
 // Start-up is measured as users meet it: from starting the program to its first painted
