@@ -2,10 +2,12 @@
 //
 // RebuildLists: reading the folder into the file list (sorted as a file manager sorts) and
 // rebuilding both candidate lists, against a baseline that only reads the folder's names
-// and calls ToTrans on each.
+// and calls ToTrans on each. The repaint that follows a rebuild is timed apart (counter
+// repaint_ms): it costs the same whatever the folder holds, and the baseline draws nothing.
 // Start-up: creating the main window, its start-up step on a folder of 32767 candidates and
 // showing it, up to its list's first paint, against a minimal Qt program that shows one
-// list of 32767 rows.
+// list of 32767 rows, and against the least any one-threaded program can do for the same
+// folder: read its names and transliterate each before showing that list.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QStringListModel>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,15 +174,23 @@ void rebuildOnLoadedWindow(benchmark::State& state, Pass pass) {
     }
     fs::current_path(previous);
     window.show();
+    QApplication::processEvents();
+    std::chrono::steady_clock::duration repaint{};
     for (auto _ : state) {
         pass(window, folder);
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
         QApplication::processEvents();
+        repaint += std::chrono::steady_clock::now() - start;
+        state.ResumeTiming();
     }
     if (window.ListTrans().count() != state.range(0)) {
         state.SkipWithError("the lists do not hold every candidate");
     }
     window.close();
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["repaint_ms"] = benchmark::Counter(
+        std::chrono::duration<double, std::milli>(repaint).count(), benchmark::Counter::kAvgIterations);
 }
 
 void BM_RebuildLists(benchmark::State& state) {
@@ -204,11 +215,26 @@ constexpr const char* kChildFlag = "--startup-child=";
 int runChild(const std::string& mode, int& argc, char** argv) {
     QApplication app(argc, argv);
     SilentDialogs dialogs;
-    if (mode == "minimal") {
+    if (mode == "minimal" || mode == "floor") {
         QStringList rows;
         rows.reserve(32767);
-        for (int i = 0; i < 32767; ++i) {
-            rows << QStringLiteral("Otchyot foto %1.docx").arg(i);
+        if (mode == "minimal") {
+            for (int i = 0; i < 32767; ++i) {
+                rows << QStringLiteral("Otchyot foto %1.docx").arg(i);
+            }
+        } else {
+            // The working folder's names, each read and transliterated: work that no
+            // implementation on one thread can leave out, with no sorting and no checks.
+            LetterTable letters;
+            LoadLetters(letters);
+            DIR* dir = ::opendir(".");
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string latin = ToTransUtf8(entry->d_name, letters);
+                if (rows.size() < 32767) {
+                    rows << QString::fromUtf8(latin.data(), static_cast<qsizetype>(latin.size()));
+                }
+            }
+            ::closedir(dir);
         }
         auto* model = new QStringListModel(rows);
         auto* view = new QListView;
@@ -264,6 +290,10 @@ void BM_StartUpToFirstPaint_minimalList(benchmark::State& state) {
     startChild(state, "minimal", fs::temp_directory_path().string());
 }
 
+void BM_StartUpToFirstPaint_floor(benchmark::State& state) {
+    startChild(state, "floor", folderOf(32767).path());
+}
+
 void BM_StartUpToFirstPaint_mainWindow(benchmark::State& state) {
     startChild(state, "main", folderOf(32767).path());
 }
@@ -282,6 +312,7 @@ BENCHMARK(BM_RebuildLists_fromReadFileList)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_StartUpToFirstPaint_minimalList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpToFirstPaint_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartUpToFirstPaint_mainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
