@@ -300,8 +300,7 @@ SortKeys collatorKeys(const UCollator* collator, const std::vector<NameView>& na
 }
 
 // The table's primary keys, or nothing when a name holds a character the table refuses.
-std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector<NameView>& names) {
-    PrimaryKeys table(collator);
+std::optional<SortKeys> primaryKeys(PrimaryKeys& table, const std::vector<NameView>& names) {
     if (!table.usable()) {
         return std::nullopt;
     }
@@ -316,6 +315,34 @@ std::optional<SortKeys> primaryKeys(const UCollator* collator, const std::vector
     }
     return keys;
 }
+
+// One locale's collator and the primary-key table learnt from it, kept from one sort to
+// the next: opening the collator and learning its weights cost more than sorting a
+// small folder does. Names are sorted on the windows' thread only.
+class LocaleCollation {
+public:
+    static LocaleCollation& of(const char* locale) {
+        static LocaleCollation cached;
+        if (!cached.collator_ || cached.locale_ != locale) {
+            cached.table_.reset();
+            cached.collator_ = openCollator(locale);
+            cached.locale_ = locale;
+            if (cached.collator_) {
+                cached.table_.emplace(cached.collator_.get());
+            }
+        }
+        return cached;
+    }
+    // Null when no collator could be opened.
+    const UCollator* collator() const { return collator_.get(); }
+    PrimaryKeys& table() { return *table_; }
+
+private:
+    LocaleCollation() = default;
+    std::string locale_;
+    Collator collator_{nullptr, ucol_close};
+    std::optional<PrimaryKeys> table_;  // learnt from collator_, so it goes first
+};
 
 // A name's place while sorting: the first 32 bytes of its key, read as four big-endian
 // numbers, decide nearly every comparison without following a pointer (names in one
@@ -367,28 +394,6 @@ int compareKeys(const Entry& a, const Entry& b) {
 
 }  // namespace
 
-void sortAsFileManager(std::vector<ListedName>& names) {
-    sortAsFileManager(names, collationLocale().c_str());
-}
-
-void sortAsFileManager(std::vector<ListedName>& names, const char* locale) {
-    if (names.size() < 2) {
-        return;
-    }
-    std::vector<NameView> views;
-    views.reserve(names.size());
-    for (const ListedName& name : names) {
-        views.push_back({name.raw, name.text});
-    }
-    const std::vector<std::size_t> order = orderAsFileManager(views, locale);
-    std::vector<ListedName> sorted;
-    sorted.reserve(names.size());
-    for (const std::size_t index : order) {
-        sorted.push_back(std::move(names[index]));
-    }
-    names = std::move(sorted);
-}
-
 std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names) {
     return orderAsFileManager(names, collationLocale().c_str());
 }
@@ -397,7 +402,8 @@ std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, 
     if (names.size() < 2) {
         return std::vector<std::size_t>(names.size(), 0);
     }
-    const Collator collator = openCollator(locale);
+    LocaleCollation& collation = LocaleCollation::of(locale);
+    const UCollator* const collator = collation.collator();
     const auto byKeyThenBytes = [&names](const Entry& a, const Entry& b) {
         const int byKey = compareKeys(a, b);
         return byKey != 0 ? byKey < 0 : names[a.index].raw < names[b.index].raw;
@@ -405,8 +411,8 @@ std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, 
 
     std::vector<Entry> entries;
     std::optional<SortKeys> keys;
-    if (collator) {
-        keys = primaryKeys(collator.get(), names);
+    if (collator != nullptr) {
+        keys = primaryKeys(collation.table(), names);
     }
     if (keys) {
         entries = entriesFor(&*keys, names.size());
@@ -425,7 +431,7 @@ std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, 
                 tieKeys.offsets.clear();
                 for (auto it = first; it != last; ++it) {
                     tieKeys.offsets.push_back(tieKeys.bytes.size());
-                    appendCollatorKey(collator.get(), names[it->index].text, utf16, buffer, tieKeys.bytes);
+                    appendCollatorKey(collator, names[it->index].text, utf16, buffer, tieKeys.bytes);
                 }
                 for (auto it = first; it != last; ++it) {
                     it->key = tieKeys.bytes.data() + tieKeys.offsets[static_cast<std::size_t>(it - first)];
@@ -436,8 +442,8 @@ std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, 
             first = last;
         }
     } else {
-        if (collator) {
-            keys = collatorKeys(collator.get(), names);
+        if (collator != nullptr) {
+            keys = collatorKeys(collator, names);
         }
         entries = entriesFor(keys ? &*keys : nullptr, names.size());
         std::sort(entries.begin(), entries.end(), byKeyThenBytes);

@@ -24,11 +24,11 @@ using ::testing::ElementsAre;
 using testing::TempFolder;
 using ::testing::UnorderedElementsAre;
 
-std::vector<std::string> rawNames(const std::vector<ListedName>& names) {
+std::vector<std::string> rawNames(const NameList& names) {
     std::vector<std::string> raw;
     raw.reserve(names.size());
-    for (const auto& name : names) {
-        raw.push_back(name.raw);
+    for (const NameView name : names) {
+        raw.emplace_back(name.raw);
     }
     return raw;
 }
@@ -72,8 +72,8 @@ TEST_F(FolderWithEveryKindOfEntry, listFiles_keepsEveryEntryThatIsNotAFolderWith
 
 TEST_F(FolderWithEveryKindOfEntry, listFiles_decodesANameThatIsNotUtf8AsWindows1251) {
     std::map<std::string, std::u32string> texts;
-    for (const auto& file : listFiles(folder.path())) {
-        texts[file.raw] = file.text;
+    for (const NameView file : listFiles(folder.path())) {
+        texts[std::string(file.raw)] = file.text;
     }
     EXPECT_EQ(texts[kCp1251Name], U"Привет.doc");
     EXPECT_EQ(texts["Отчёт.txt"], U"Отчёт.txt");
@@ -88,7 +88,7 @@ TEST_F(FolderWithEveryKindOfEntry, listFolder_givesInOnePassWhatListFilesAndList
     const FolderListing listing = listFolder(folder.path());
     EXPECT_EQ(rawNames(listing.files), rawNames(listFiles(folder.path())));
     EXPECT_EQ(rawNames(listing.subfolders), rawNames(listSubfolders(folder.path())));
-    for (const ListedName& file : listing.files) {
+    for (const NameView file : listing.files) {
         EXPECT_EQ(file.text, decodeFileName(file.raw)) << file.raw;
     }
 }

@@ -21,17 +21,20 @@ struct OrderCase {
 
 class NameOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-std::vector<std::string> sortedRaw(const std::vector<std::string>& raw) {
-    std::vector<ListedName> names;
-    names.reserve(raw.size());
+// `raw` put in order by orderAsFileManager under `locale`.
+std::vector<std::string> sortedRaw(const std::vector<std::string>& raw, const char* locale = "") {
+    std::vector<std::u32string> texts;
+    texts.reserve(raw.size());
     for (const auto& name : raw) {
-        names.push_back({name, decodeFileName(name)});
+        texts.push_back(decodeFileName(name));
     }
-    sortAsFileManager(names, "");
+    std::vector<NameView> names;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        names.push_back({raw[i], texts[i]});
+    }
     std::vector<std::string> result;
-    result.reserve(names.size());
-    for (const auto& name : names) {
-        result.push_back(name.raw);
+    for (const std::size_t index : orderAsFileManager(names, locale)) {
+        result.push_back(raw[index]);
     }
     return result;
 }
@@ -91,19 +94,6 @@ std::vector<std::string> collatorOrder(std::vector<std::string> raw, const char*
         return r != UCOL_EQUAL ? r == UCOL_LESS : a < b;
     });
     return raw;
-}
-
-std::vector<std::string> sortedRaw(const std::vector<std::string>& raw, const char* locale) {
-    std::vector<ListedName> names;
-    for (const auto& name : raw) {
-        names.push_back({name, decodeFileName(name)});
-    }
-    sortAsFileManager(names, locale);
-    std::vector<std::string> result;
-    for (const auto& name : names) {
-        result.push_back(name.raw);
-    }
-    return result;
 }
 
 // Names made of `pieces`, a fixed seed: many share long beginnings, differ only in case,

@@ -7,12 +7,12 @@ namespace korvane {
 FileList::FileList(QObject* parent) : QObject(parent) {}
 
 void FileList::setPath(const std::string& folder) {
-    std::vector<ListedName> names = listFiles(folder);
+    NameList names = listFiles(folder);
     path_ = folder;
     names_ = std::move(names);
 }
 
-void FileList::setPath(const std::string& folder, std::vector<ListedName> names) {
+void FileList::setPath(const std::string& folder, NameList names) {
     path_ = folder;
     names_ = std::move(names);
 }
@@ -23,7 +23,7 @@ void FileList::refresh() {
     }
 }
 
-const ListedName& FileList::name(int index) const {
+NameView FileList::name(int index) const {
     if (index < 0 || index >= count()) {
         throw indexOutOfRangeFailure();
     }

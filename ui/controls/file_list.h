@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <string>
-#include <vector>
 
 #include "platform/folder_listing.h"
 
@@ -21,19 +20,20 @@ public:
     void setPath(const std::string& folder);
     // Takes `names`, the files of `folder` as listFiles gives them, read by the caller in a
     // pass of its own (the folder list reads files and sub-folders together).
-    void setPath(const std::string& folder, std::vector<ListedName> names);
+    void setPath(const std::string& folder, NameList names);
     // Reads the folder's files again. Throws Failure as setPath does.
     void refresh();
 
     // The number of names. A folder may hold more names than the candidate lists have
     // rows, so this is not limited to 32767.
     int count() const { return static_cast<int>(names_.size()); }
-    // The name at `index`, from 0. Throws an index-out-of-range failure outside the list.
-    const ListedName& name(int index) const;
+    // The name at `index`, from 0, valid until the list is set or refreshed. Throws an
+    // index-out-of-range failure outside the list.
+    NameView name(int index) const;
 
 private:
     std::string path_;
-    std::vector<ListedName> names_;
+    NameList names_;
 };
 
 }  // namespace korvane

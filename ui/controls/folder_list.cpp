@@ -82,13 +82,13 @@ void FolderList::refresh() {
     }
 }
 
-std::optional<std::vector<ListedName>> FolderList::takeFiles() {
-    std::optional<std::vector<ListedName>> files = std::move(offeredFiles_);
+std::optional<NameList> FolderList::takeFiles() {
+    std::optional<NameList> files = std::move(offeredFiles_);
     offeredFiles_.reset();
     return files;
 }
 
-void FolderList::emitChange(std::vector<ListedName> files) {
+void FolderList::emitChange(NameList files) {
     offeredFiles_ = std::move(files);
     try {
         emit Change();
@@ -99,11 +99,11 @@ void FolderList::emitChange(std::vector<ListedName> files) {
     offeredFiles_.reset();
 }
 
-std::vector<ListedName> FolderList::showFolder(const std::string& folder, Files files) {
+NameList FolderList::showFolder(const std::string& folder, Files files) {
     checkFolderReachable(folder);
     FolderListing listing =
         files == Files::listed ? listFolder(folder) : FolderListing{{}, listSubfolders(folder)};
-    const std::vector<ListedName>& subfolders = listing.subfolders;
+    const NameList& subfolders = listing.subfolders;
 
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -127,9 +127,9 @@ std::vector<ListedName> FolderList::showFolder(const std::string& folder, Files 
         current = item;
         start = end + 1;
     }
-    for (const ListedName& sub : subfolders) {
+    for (const NameView sub : subfolders) {
         auto* item = new QTreeWidgetItem(current, QStringList{toQString(sub.text)});
-        item->setData(0, kPathRole, bytes(joinPath(folder, sub.raw)));
+        item->setData(0, kPathRole, bytes(joinPath(folder, std::string(sub.raw))));
         item->setIcon(0, closed);
     }
     expandAll();
@@ -145,7 +145,7 @@ void FolderList::openItem(QTreeWidgetItem* item) {
         return;
     }
     const std::string target = fromBytes(item->data(0, kPathRole).toByteArray());
-    std::vector<ListedName> files;
+    NameList files;
     try {
         files = showFolder(target, Files::listed);
     } catch (const Failure& failure) {

@@ -29,7 +29,7 @@ public:
 
     // While Change runs for a set or an opened folder: that folder's files, read in the same
     // pass as its sub-folders, for the file list to take once; nothing at any other time.
-    std::optional<std::vector<ListedName>> takeFiles();
+    std::optional<NameList> takeFiles();
 
 signals:
     // The path was set, or the user opened a folder.
@@ -44,12 +44,12 @@ protected:
 private:
     // Shows `folder`; returns its files, read in the same pass, when they are asked for.
     enum class Files { listed, notListed };
-    std::vector<ListedName> showFolder(const std::string& folder, Files files);
-    void emitChange(std::vector<ListedName> files);
+    NameList showFolder(const std::string& folder, Files files);
+    void emitChange(NameList files);
     void openItem(QTreeWidgetItem* item);
 
     std::string path_;
-    std::optional<std::vector<ListedName>> offeredFiles_;
+    std::optional<NameList> offeredFiles_;
 };
 
 }  // namespace korvane

@@ -205,7 +205,7 @@ void frmMain::Drive1_Change() {
 }
 
 void frmMain::Dir1_Change() {
-    if (std::optional<std::vector<ListedName>> files = Dir1_->takeFiles()) {
+    if (std::optional<NameList> files = Dir1_->takeFiles()) {
         File1_->setPath(Dir1_->path(), std::move(*files));
     } else {
         File1_->setPath(Dir1_->path());
@@ -232,7 +232,7 @@ void frmMain::RebuildLists() {
     int leftOut = 0;
     std::u32string latin;  // one buffer for every row's Latin name
     for (int i = 0; i < n; ++i) {
-        const ListedName& name = File1_->name(i);
+        const NameView name = File1_->name(i);
         if (!isRusWord(name.text)) {
             continue;
         }

@@ -98,11 +98,11 @@ TEST(FolderList, duringChangeOnly_offersTheFilesOfTheFolderJustShown_once) {
     FolderList folders;
     std::vector<std::vector<std::string>> taken;
     QObject::connect(&folders, &FolderList::Change, [&] {
-        std::optional<std::vector<ListedName>> files = folders.takeFiles();
+        std::optional<NameList> files = folders.takeFiles();
         ASSERT_TRUE(files.has_value());
         std::vector<std::string> raw;
-        for (const ListedName& file : *files) {
-            raw.push_back(file.raw);
+        for (const NameView file : *files) {
+            raw.emplace_back(file.raw);
         }
         taken.push_back(raw);
         EXPECT_FALSE(folders.takeFiles().has_value());
@@ -212,7 +212,7 @@ TEST(FileList, listsEveryFileWithItsBytes_hiddenIncluded_noFolders) {
     ASSERT_EQ(files.count(), 3);
     std::vector<std::string> raw;
     for (int i = 0; i < files.count(); ++i) {
-        raw.push_back(files.name(i).raw);
+        raw.emplace_back(files.name(i).raw);
         if (files.name(i).raw[0] == '\xcf') {
             EXPECT_EQ(files.name(i).text, U"Привет.txt");
         }

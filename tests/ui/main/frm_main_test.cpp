@@ -15,6 +15,7 @@
 #include "core/int16.h"
 #include "platform/drives.h"
 #include "tests/ui/main/main_window_fixture.h"
+#include "ui/controls/qt_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, startUp_listsExactlyTheCandidates_pairedCheckedRowZeroCur
     // The rows follow the file list's order: no gaps where the non-candidates stood.
     QStringList candidatesInFileOrder;
     for (int i = 0; i < w.File1().count(); ++i) {
-        const QString text = QString::fromStdU32String(w.File1().name(i).text);
+        const QString text = toQString(w.File1().name(i).text);
         if (expected.count(text)) {
             candidatesInFileOrder << text;
         }
@@ -406,7 +407,7 @@ TEST_F(MainWindowTest, moreCandidatesThanTheListsHold_takesTheFirst32767_andSays
     EXPECT_TRUE(dialogs_.shown()[0].text.contains(QStringLiteral("3 are left out")));
     EXPECT_EQ(dialogs_.shown()[0].icon, MessageIcon::None);
     // The rows listed are the first candidates in the file list's order.
-    EXPECT_EQ(w.ListRus().text(kMaxRows - 1), QString::fromStdU32String(w.File1().name(kMaxRows - 1).text));
+    EXPECT_EQ(w.ListRus().text(kMaxRows - 1), toQString(w.File1().name(kMaxRows - 1).text));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "platform/name_list.h"
+
+#include "core/text.h"
+#include "platform/name_order.h"
+
+namespace korvane {
+
+void NameList::reserve(std::size_t bytes) {
+    bytes_.reserve(bytes);
+    chars_.reserve(bytes);  // never more characters than bytes
+}
+
+void NameList::add(std::string_view raw) {
+    const std::size_t text = chars_.size();
+    appendDecodedFileName(chars_, raw);
+    spans_.push_back({bytes_.size(), raw.size(), text, chars_.size() - text});
+    bytes_.append(raw);
+}
+
+void NameList::sortAsFileManager() {
+    std::vector<NameView> views;
+    views.reserve(spans_.size());
+    for (const NameView name : *this) {
+        views.push_back(name);
+    }
+    const std::vector<std::size_t> order = orderAsFileManager(views);
+    std::vector<Span> sorted;
+    sorted.reserve(spans_.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(spans_[index]);
+    }
+    spans_ = std::move(sorted);
+}
+
+bool rawIsUtf8Text(NameView name) {
+    std::size_t at = 0;
+    const std::string_view raw = name.raw;
+    const auto next = [&](unsigned byte) {
+        return at < raw.size() && static_cast<unsigned char>(raw[at++]) == byte;
+    };
+    for (const char32_t c : name.text) {
+        bool same = false;
+        if (c < 0x80) {
+            same = next(c);
+        } else if (c < 0x800) {
+            same = next(0xC0 | (c >> 6)) && next(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            same = (c < 0xD800 || c > 0xDFFF) && next(0xE0 | (c >> 12)) && next(0x80 | ((c >> 6) & 0x3F)) &&
+                   next(0x80 | (c & 0x3F));
+        } else if (c <= 0x10FFFF) {
+            same = next(0xF0 | (c >> 18)) && next(0x80 | ((c >> 12) & 0x3F)) &&
+                   next(0x80 | ((c >> 6) & 0x3F)) && next(0x80 | (c & 0x3F));
+        }
+        if (!same) {
+            return false;
+        }
+    }
+    return at == raw.size();
+}
+
+}  // namespace korvane
