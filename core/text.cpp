@@ -1,7 +1,5 @@
 #include "core/text.h"
 
-#include "core/case_fast.h"
-
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/case_fast.h"
 #include "core/utf8.h"
 
 namespace korvane {
@@ -156,11 +155,23 @@ std::u32string decodeFileName(std::string_view rawName) {
 }
 
 void appendDecodedFileName(std::u32string& out, std::string_view rawName) {
-    if (isValidUtf8(rawName)) {
-        appendFromUtf8(out, rawName);
-    } else {
-        appendFromCp1251(out, rawName);
+    // One pass: decoded as UTF-8 into room made for the worst case (a character a byte);
+    // at the first byte that is not UTF-8 the whole name is read again as Windows-1251.
+    const std::size_t start = out.size();
+    out.resize(start + rawName.size());
+    char32_t* next = out.data() + start;
+    std::size_t i = 0;
+    while (i < rawName.size()) {
+        const auto decoded = decodeUtf8At(rawName, i);
+        if (!decoded.valid) {
+            out.resize(start);
+            appendFromCp1251(out, rawName);
+            return;
+        }
+        *next++ = decoded.c;
+        i += decoded.length;
     }
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 char32_t lowerByIcu(char32_t c) {
@@ -173,9 +184,13 @@ char32_t upperByIcu(char32_t c) {
 
 // ASCII and the Russian letters, which make up nearly every file name, are mapped inline;
 // every other character goes to ICU's simple case mapping.
-char32_t toLower(char32_t c) { return lowerFast(c); }
+char32_t toLower(char32_t c) {
+    return lowerFast(c);
+}
 
-char32_t toUpper(char32_t c) { return upperFast(c); }
+char32_t toUpper(char32_t c) {
+    return upperFast(c);
+}
 
 std::u32string toLower(std::u32string_view text) {
     std::u32string lower(text);

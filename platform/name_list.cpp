@@ -24,12 +24,29 @@ void NameList::sortAsFileManager() {
         views.push_back(name);
     }
     const std::vector<std::size_t> order = orderAsFileManager(views);
-    std::vector<Span> sorted;
-    sorted.reserve(spans_.size());
-    for (const std::size_t index : order) {
-        sorted.push_back(spans_[index]);
+    // The names are laid out anew in sorted order, so that whoever reads the list from the
+    // first name to the last reads memory in order. Taking them in that order jumps across
+    // the old buffers: the memory of a name a few places ahead is asked for early, so that
+    // copying does not wait on it.
+    NameList sorted;
+    sorted.bytes_.reserve(bytes_.size());
+    sorted.chars_.reserve(chars_.size());
+    sorted.spans_.reserve(spans_.size());
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) {
+            const NameView ahead = views[order[i + kAhead]];
+            __builtin_prefetch(ahead.raw.data());
+            __builtin_prefetch(ahead.text.data());
+            __builtin_prefetch(ahead.text.data() + ahead.text.size() / 2);
+        }
+        const NameView name = views[order[i]];
+        sorted.spans_.push_back(
+            {sorted.bytes_.size(), name.raw.size(), sorted.chars_.size(), name.text.size()});
+        sorted.bytes_.append(name.raw);
+        sorted.chars_.append(name.text);
     }
-    spans_ = std::move(sorted);
+    *this = std::move(sorted);
 }
 
 bool rawIsUtf8Text(NameView name) {

@@ -72,6 +72,26 @@ TEST(FileName, decodeFileName_readsUtf8OrElseWindows1251) {
     EXPECT_EQ(decodeFileName("\xC6\xF3\xEA.txt"), U"Жук.txt");
 }
 
+// Appending to text already there must give exactly that text and then decodeFileName of
+// the name, also when the name turns out not to be UTF-8 only after a valid beginning.
+TEST(FileName, appendDecodedFileName_appendsWhatDecodeFileNameGives) {
+    const std::string names[] = {
+        "",
+        "plain.txt",
+        "\xD0\x96\xD1\x83\xD0\xBA.txt",  // Жук.txt in UTF-8
+        "\xC6\xF3\xEA.txt",              // Жук.txt in Windows-1251
+        "\xD0\x96\xD1\x83\xEA.txt",      // valid UTF-8 up to a Windows-1251 byte
+        "\xD0\x96\xD1",                  // a sequence cut off at the end
+        "\xF0\x9F\x98\x80 \xD0\xAF",     // four bytes, then two
+        "\xED\xA0\x80",                  // a surrogate written as UTF-8
+    };
+    for (const std::string& name : names) {
+        std::u32string out = U"Ёж/";
+        appendDecodedFileName(out, name);
+        EXPECT_EQ(out, U"Ёж/" + decodeFileName(name)) << testing::PrintToString(name);
+    }
+}
+
 // The ASCII and Russian fast paths must give exactly what ICU's simple case mapping gives,
 // for every code point, and the mapping is one to one (ß, İ and ŉ keep the string's length).
 TEST(CaseMapping, toLowerAndToUpper_agreeWithIcuForEveryCodePoint) {

@@ -123,6 +123,11 @@ void CheckListModel::clearRows() {
     checkedCount_ = 0;
 }
 
+void CheckListModel::reserve(std::size_t rows, std::size_t textUnits) {
+    rows_.reserve(rows);
+    texts_.reserve(textUnits);
+}
+
 void CheckListModel::pushRow(std::size_t textAt, std::string_view raw, bool checked) {
     const int at = size();
     if (!resetting_) {
@@ -193,12 +198,19 @@ void CheckList::clear() {
     if (isHidden()) {
         beginUnseenChange();
         model_->clearRows();
-    } else if (!model_->size() == 0) {
+    } else if (model_->size() != 0) {
         model_->openReset();
         model_->clearRows();
         model_->closeReset();
     }
     pendingCurrent_ = -1;
+}
+
+void CheckList::reserve(int rows) {
+    // Room for names of the usual length; a longer name makes the text grow as it would.
+    constexpr std::size_t kUnitsPerRow = 48;
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    model_->reserve(count, count * kUnitsPerRow);
 }
 
 void CheckList::append(QStringView text, std::string_view raw) {

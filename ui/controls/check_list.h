@@ -38,6 +38,8 @@ public:
     // Replaces a row's text; its bytes become the new text's UTF-8.
     void setText(int row, QStringView text);
     void clearRows();
+    // Room for `rows` rows of about `textUnits` UTF-16 units in all, made once.
+    void reserve(std::size_t rows, std::size_t textUnits);
     // Appends a row; the view hears of it unless a reset is open. Empty `raw`: the row's
     // bytes are its text's UTF-8.
     void appendRow(QStringView text, std::string_view raw, bool checked);
@@ -85,6 +87,9 @@ public:
     explicit CheckList(bool checkable, QWidget* parent = nullptr);
 
     void clear();
+    // Room for `rows` rows, made at once, for a caller that knows how many it will append:
+    // the list then does not grow step by step, copying its rows each time.
+    void reserve(int rows);
     // Appends a row at the end. `raw` keeps a name's original bytes beside its text.
     // Fails with an overflow when the list already holds 32767 rows.
     void append(QStringView text, std::string_view raw = {});

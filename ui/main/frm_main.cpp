@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/int16.h"
@@ -229,6 +230,8 @@ void frmMain::RebuildLists() {
     ListRus_->clear();
     ListTrans_->clear();
     const int n = File1_->count();
+    ListRus_->reserve(std::min(n, kMaxRows));
+    ListTrans_->reserve(std::min(n, kMaxRows));
     int leftOut = 0;
     std::u32string latin;  // one buffer for every row's Latin name
     for (int i = 0; i < n; ++i) {
