@@ -353,7 +353,8 @@ using Prefix = std::array<std::uint64_t, kPrefixWords>;
 struct Entry {
     Prefix prefix;
     const char* key;
-    std::size_t index;
+    std::uint32_t index;  // a folder's names are far fewer than 2^32: they are all in memory
+    std::uint32_t tail;   // a hash of the key's bytes past the prefix
 };
 
 Prefix prefixOf(const char* key) {
@@ -370,12 +371,24 @@ Prefix prefixOf(const char* key) {
     return prefix;
 }
 
+// FNV-1a of the key's bytes past the prefix; 0 for a key that ends inside it.
+std::uint32_t tailOf(const char* key) {
+    if (strnlen(key, 8 * kPrefixWords) < 8 * kPrefixWords) {
+        return 0;
+    }
+    std::uint32_t hash = 2166136261U;
+    for (const char* c = key + 8 * kPrefixWords; *c != '\0'; ++c) {
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619U;
+    }
+    return hash;
+}
+
 std::vector<Entry> entriesFor(const SortKeys* keys, std::size_t count) {
     static const char noKey[] = "";
     std::vector<Entry> entries(count);
     for (std::size_t i = 0; i < count; ++i) {
         const char* key = keys != nullptr ? keys->bytes.data() + keys->offsets[i] : noKey;
-        entries[i] = {prefixOf(key), key, i};
+        entries[i] = {prefixOf(key), key, static_cast<std::uint32_t>(i), tailOf(key)};
     }
     return entries;
 }
@@ -390,6 +403,12 @@ int compareKeys(const Entry& a, const Entry& b) {
     // Equal prefixes ending in a zero byte are equal keys; otherwise both go on.
     return (a.prefix.back() & 0xFF) != 0 ? std::strcmp(a.key + 8 * kPrefixWords, b.key + 8 * kPrefixWords)
                                          : 0;
+}
+
+// Whether the keys of `a` and `b` are equal. Keys that agree on their prefix often run on
+// far past it; where their tails' hashes differ, the keys are not read at all.
+bool sameKey(const Entry& a, const Entry& b) {
+    return a.prefix == b.prefix && a.tail == b.tail && compareKeys(a, b) == 0;
 }
 
 }  // namespace
@@ -423,7 +442,7 @@ std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, 
         std::vector<uint8_t> buffer(1024);
         for (auto first = entries.begin(); first != entries.end();) {
             auto last = first + 1;
-            while (last != entries.end() && compareKeys(*first, *last) == 0) {
+            while (last != entries.end() && sameKey(*first, *last)) {
                 ++last;
             }
             if (last - first > 1) {
@@ -436,6 +455,7 @@ std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, 
                 for (auto it = first; it != last; ++it) {
                     it->key = tieKeys.bytes.data() + tieKeys.offsets[static_cast<std::size_t>(it - first)];
                     it->prefix = prefixOf(it->key);
+                    it->tail = tailOf(it->key);
                 }
                 std::sort(first, last, byKeyThenBytes);
             }

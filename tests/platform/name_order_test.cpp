@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"longCommonStart",
                                 {"Договор поставки 2.docx", "Договор поставки 10 (копия).docx",
                                  "договор поставки 10.docx", "Договор поставки 10.pdf"}},
+                      // Equal at the first level far past the start of their keys: е before Ё by
+                      // the collator, though Ё's bytes come first.
+                      OrderCase{
+                          "tieFarPastTheStart",
+                          {"Договор поставки оборудования ель.txt", "Договор поставки оборудования Ёль.txt"}},
                       // Equal but for case: the raw bytes decide, so the order never depends on input order.
                       OrderCase{"tiesByRawBytes", {"A", "a", "Ёж", "ёж"}},
                       // A Windows-1251 name ("Банан") sorts by its text, not by its bytes.
