@@ -151,7 +151,9 @@ std::optional<std::string> toCp1251(std::u32string_view text) {
 }
 
 std::u32string decodeFileName(std::string_view rawName) {
-    return isValidUtf8(rawName) ? fromUtf8(rawName) : fromCp1251(rawName);
+    std::u32string text;
+    appendDecodedFileName(text, rawName);
+    return text;
 }
 
 void appendDecodedFileName(std::u32string& out, std::string_view rawName) {

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <filesystem>
-#include <vector>
 
 #include "core/failure.h"
 #include "core/text.h"

@@ -6,7 +6,6 @@
 #include <QTreeWidget>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/folder_listing.h"
 
