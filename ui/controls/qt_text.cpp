@@ -21,6 +21,10 @@ void putUtf16(char32_t c, Put&& put) {
 
 }  // namespace
 
+QString qStringFromUtf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QString toQString(std::u32string_view text) {
     qsizetype units = 0;
     for (char32_t c : text) {

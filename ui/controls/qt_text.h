@@ -10,6 +10,8 @@ namespace korvane {
 // The same characters as UTF-16. (QString::fromUcs4 runs a general decoder and costs a
 // large share of filling a list of 32767 names.)
 QString toQString(std::u32string_view text);
+// The text of UTF-8 bytes (messages, titles and descriptions the program makes).
+QString qStringFromUtf8(std::string_view utf8);
 // Appends the same characters as UTF-16 to `out`, as toQString makes them.
 void appendUtf16(std::u16string& out, std::u32string_view text);
 

@@ -20,10 +20,6 @@ namespace {
 
 namespace layout = main_layout;
 
-QString fromUtf8(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // The working folder, or "/" when it is gone.
 std::string workingFolder() {
     std::error_code error;
@@ -173,10 +169,10 @@ void frmMain::runRaised(Handler handler) {
 
 void frmMain::showUnhandled(const std::exception& error) {
     const auto* failure = dynamic_cast<const Failure*>(&error);
-    const QString text =
-        failure != nullptr
-            ? QStringLiteral("Error %1: %2").arg(failure->number()).arg(fromUtf8(failure->description()))
-            : fromUtf8(error.what());
+    const QString text = failure != nullptr ? QStringLiteral("Error %1: %2")
+                                                  .arg(failure->number())
+                                                  .arg(qStringFromUtf8(failure->description()))
+                                            : qStringFromUtf8(error.what());
     dialogs_.message(this, text, MessageButtons::Ok, MessageIcon::Critical);
 }
 
@@ -188,7 +184,7 @@ bool frmMain::load() {
     } catch (const std::exception& error) {
         const auto* failure = dynamic_cast<const Failure*>(&error);
         const Failure reported = failure != nullptr ? *failure : Failure(0, error.what());
-        dialogs_.message(this, fromUtf8(tableFileFailureMessage(reported)), MessageButtons::Ok,
+        dialogs_.message(this, qStringFromUtf8(tableFileFailureMessage(reported)), MessageButtons::Ok,
                          MessageIcon::Critical);
         close();
         return false;

@@ -6,16 +6,13 @@
 #include <string>
 
 #include "platform/file_operations.h"
+#include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/run_batch.h"
 #include "ui/progress/frm_status.h"
 
 namespace korvane {
 namespace {
-
-QString fromUtf8(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 BatchAnswer toBatchAnswer(MessageAnswer answer) {
     switch (answer) {
@@ -80,7 +77,7 @@ void RunBatchOnWindow(frmMain& window) {
     };
     ops.writeTitle = [&](const std::string& title) {
         if (status) {
-            status->setTitle(fromUtf8(title));
+            status->setTitle(qStringFromUtf8(title));
         }
     };
     ops.renameFile = [&](const std::string& from, const std::string& to) {
@@ -97,7 +94,7 @@ void RunBatchOnWindow(frmMain& window) {
             owner = status;
         }
         return toBatchAnswer(window.dialogs().message(
-            owner, fromUtf8(message), MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
+            owner, qStringFromUtf8(message), MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
     };
 
     try {
