@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <vector>
 
 #include "core/failure.h"
@@ -104,10 +106,15 @@ void writeAll(int fd, const char* data, std::size_t size) {
     }
 }
 
-void copyByReadWrite(int source, int target) {
+// Copies at most `limit` bytes of `source` to `target` by read and write, from their current
+// offsets; fewer only at the end of `source`. Returns how many.
+off_t copyByReadWrite(int source, int target, off_t limit) {
     std::vector<char> buffer(std::size_t{256} * 1024);
-    for (;;) {
-        const ssize_t got = read(source, buffer.data(), buffer.size());
+    off_t copied = 0;
+    while (copied < limit) {
+        const auto want =
+            static_cast<std::size_t>(std::min<off_t>(limit - copied, static_cast<off_t>(buffer.size())));
+        const ssize_t got = read(source, buffer.data(), want);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -115,9 +122,93 @@ void copyByReadWrite(int source, int target) {
             throwErrno();
         }
         if (got == 0) {
-            return;
+            break;
         }
         writeAll(target, buffer.data(), static_cast<std::size_t>(got));
+        copied += got;
+    }
+    return copied;
+}
+
+constexpr off_t kToTheEnd = std::numeric_limits<off_t>::max();
+
+// Copies at most `limit` bytes by the kernel, from the descriptors' current offsets, going on
+// by read and write where the kernel declines. Returns how many (fewer only at the end).
+off_t copyByKernel(int source, int target, off_t limit) {
+    off_t copied = 0;
+    while (copied < limit) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(limit - copied, off_t{1} << 30));
+        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, want, 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0) {
+            // Some file systems answer 0 at once for a file that has content; reading
+            // confirms the end (one call for a stretch that really ends here).
+            return copied + copyByReadWrite(source, target, limit - copied);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+            // Both offsets stand where the kernel stopped: go on by hand.
+            return copied + copyByReadWrite(source, target, limit - copied);
+        }
+        throw Failure::fromErrno(clarifiedWriteError(target, errno));
+    }
+    return copied;
+}
+
+// Copies the rest of `source` region by region: only what SEEK_DATA finds is written, and a
+// hole stays a hole in `target` (a sparse disk image or database file keeps its size on the
+// disk, as cp keeps it). A file system that cannot tell holes shows the whole file as data.
+// A hole at the end is given by extending `target` to the source's length.
+void copySparse(int source, int target) {
+    const off_t sourceStart = lseek(source, 0, SEEK_CUR);
+    const off_t targetStart = lseek(target, 0, SEEK_CUR);
+    if (sourceStart < 0 || targetStart < 0) {
+        copyByKernel(source, target, kToTheEnd);
+        return;
+    }
+    off_t at = sourceStart;
+    for (;;) {
+        const off_t data = lseek(source, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            break;  // nothing but a hole from `at` to the end
+        }
+        if (data < 0) {
+            if (lseek(source, at, SEEK_SET) < 0) {
+                throwErrno();
+            }
+            copyByKernel(source, target, kToTheEnd);
+            return;
+        }
+        const off_t hole = lseek(source, data, SEEK_HOLE);
+        if (hole < 0 || lseek(source, data, SEEK_SET) < 0 ||
+            lseek(target, targetStart + (data - sourceStart), SEEK_SET) < 0) {
+            throwErrno();
+        }
+        const off_t copied = copyByKernel(source, target, hole - data);
+        at = data + copied;
+        if (copied < hole - data) {
+            break;  // the source ended early: it was cut short meanwhile
+        }
+    }
+    struct stat status {};
+    if (fstat(source, &status) != 0) {
+        throwErrno();
+    }
+    const off_t end = targetStart + (std::max(status.st_size, at) - sourceStart);
+    struct stat made {};
+    if (fstat(target, &made) != 0) {
+        throwErrno();
+    }
+    if (made.st_size < end && ftruncate(target, end) != 0) {
+        throw Failure::fromErrno(clarifiedWriteError(target, errno));
+    }
+    if (lseek(target, end, SEEK_SET) < 0) {
+        throwErrno();
     }
 }
 
@@ -126,34 +217,10 @@ void copyByReadWrite(int source, int target) {
 void copyContent(int source, int target, CopyMethod method) {
     const FileSizeSignalHeld held;
     if (method == CopyMethod::readWrite) {
-        copyByReadWrite(source, target);
+        copyByReadWrite(source, target, kToTheEnd);
         return;
     }
-    bool copiedAny = false;
-    for (;;) {
-        const ssize_t copied = copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
-        if (copied > 0) {
-            copiedAny = true;
-            continue;
-        }
-        if (copied == 0) {
-            // Some file systems answer 0 at once for a file that has content; reading
-            // confirms the end (one call for a file that is really empty).
-            if (!copiedAny) {
-                copyByReadWrite(source, target);
-            }
-            return;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
-            // Both offsets stand where the kernel stopped: go on by hand.
-            copyByReadWrite(source, target);
-            return;
-        }
-        throw Failure::fromErrno(clarifiedWriteError(target, errno));
-    }
+    copySparse(source, target);
 }
 
 namespace {

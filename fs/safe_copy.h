@@ -35,8 +35,9 @@ void copyRegularFile(int folderFd, const std::string& from, const std::string& t
                      CopyTemporary temporary = CopyTemporary::unnamed);
 
 enum class CopyMethod {
-    inKernel,   // copy_file_range, going on by read and write where the kernel declines
-    readWrite,  // read and write only
+    inKernel,   // the data regions (SEEK_DATA) by copy_file_range, holes left holes, going on by
+                // read and write where the kernel declines
+    readWrite,  // read and write only, every byte
 };
 
 // Copies the rest of `source` to `target` from their current offsets, every write
