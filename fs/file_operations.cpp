@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "core/failure.h"
 #include "fs/copy_temporaries.h"
+#include "fs/kept_times.h"
 #include "fs/no_replace.h"
 #include "fs/safe_copy.h"
 #include "fs/volume_limits.h"
@@ -73,7 +75,11 @@ void FolderHandle::renameFile(const std::string& from, const std::string& to) {
         requireExisting(fd_, from);
         return;
     }
-    withClearNameErrors(fd_, from, to, [&] { renameNoReplace(fd_, from, to, way_); });
+    withClearNameErrors(fd_, from, to, [&] {
+        const std::optional<EntryTimes> times = timesToKeep(fd_, from, ways_.times);
+        renameNoReplace(fd_, from, to, ways_.rename);
+        keepTimesAfterRename(fd_, to, times, ways_.times);
+    });
 }
 
 void FolderHandle::copyFile(const std::string& from, const std::string& to) {
@@ -82,7 +88,7 @@ void FolderHandle::copyFile(const std::string& from, const std::string& to) {
         requireExisting(fd_, from);
         return;
     }
-    withClearNameErrors(fd_, from, to, [&] { copyRegularFile(fd_, from, to, way_); });
+    withClearNameErrors(fd_, from, to, [&] { copyRegularFile(fd_, from, to, ways_); });
 }
 
 }  // namespace korvane

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fs/no_replace.h"
+#include "fs/folder_ways.h"
 
 namespace korvane {
 
@@ -28,10 +28,13 @@ public:
     // - `from` == `to` succeeds without touching the file (it must exist);
     // - a new name longer than any file system takes fails with ENAMETOOLONG, and one that the
     //   folder's file system refuses (":" or "?" on FAT or exFAT) with EINVAL, the file untouched.
-    // The way of renaming without replacing is found at the first rename or copy and kept.
+    // The way of renaming without replacing is found at the first rename or copy and kept, and
+    // so is whether the folder's file system resets a file's times on rename: where it does, the
+    // times are given back after it (kept_times.h).
     void renameFile(const std::string& from, const std::string& to);
     // Copies a regular file into a temporary in the same folder and publishes it under
-    // `to` only when complete, with the source's permissions and modification time.
+    // `to` only when complete and on the disk, with the source's permissions and modification
+    // time.
     // A source that is not a regular file is refused, and one larger than the folder's file
     // system takes (FAT's 4 GiB) fails with EFBIG before anything is written.
     void copyFile(const std::string& from, const std::string& to);
@@ -39,7 +42,7 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
-    NoReplaceWay way_ = NoReplaceWay::untried;
+    FolderWays ways_;
 };
 
 // Whether `name` names an entry of the folder itself: not empty, not "." or "..", and

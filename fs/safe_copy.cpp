@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/failure.h"
@@ -242,40 +244,6 @@ void copyAttributes(int target, const struct stat& source, int folderFd) {
     }
 }
 
-// A named temporary (copy_temporaries.h), held locked while the copy runs and removed again
-// unless published.
-class NamedTemporary {
-public:
-    explicit NamedTemporary(int folderFd) : folderFd_(folderFd), fd_(createCopyTemporary(folderFd, name_)) {}
-    ~NamedTemporary() {
-        fd_.reset();
-        if (!name_.empty()) {
-            unlinkat(folderFd_, name_.c_str(), 0);
-        }
-    }
-    NamedTemporary(const NamedTemporary&) = delete;
-    NamedTemporary& operator=(const NamedTemporary&) = delete;
-
-    int fd() const { return fd_.get(); }
-
-    void publish(const std::string& to, NoReplaceWay& way) {
-        // The lock belongs to the open file description: a duplicate keeps it while the file is
-        // closed (where a network file system reports a failed write) and renamed.
-        const UniqueFd lock(fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
-        if (lock.get() < 0) {
-            throwErrno();
-        }
-        fd_.closeChecked();
-        renameNoReplace(folderFd_, name_, to, way);
-        name_.clear();
-    }
-
-private:
-    int folderFd_;
-    std::string name_;
-    UniqueFd fd_;
-};
-
 // An O_TMPFILE: nameless until linked, so nothing is left behind whatever happens.
 // Returns -1 where the file system offers none.
 int openUnnamedTemporary(int folderFd) {
@@ -304,10 +272,88 @@ void publishUnnamed(int fd, int folderFd, const std::string& to) {
     }
 }
 
+bool sameSource(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
-void copyRegularFile(int folderFd, const std::string& from, const std::string& to, NoReplaceWay& way,
-                     CopyTemporary temporary) {
+PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept
+    : folderFd_(other.folderFd_),
+      from_(std::move(other.from_)),
+      to_(std::move(other.to_)),
+      fd_(std::exchange(other.fd_, -1)),
+      temporaryName_(std::move(other.temporaryName_)),
+      source_(other.source_),
+      copied_(other.copied_) {
+    other.temporaryName_.clear();
+}
+
+PreparedCopy::~PreparedCopy() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+    if (!temporaryName_.empty()) {
+        unlinkat(folderFd_, temporaryName_.c_str(), 0);
+    }
+}
+
+bool PreparedCopy::sourceUnchanged() const {
+    struct stat now {};
+    return fstatat(folderFd_, from_.c_str(), &now, 0) == 0 && sameSource(now, copied_);
+}
+
+void PreparedCopy::startWriteback() const {
+    // Only a hint: where the file system has no such call, the sync does it all.
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void PreparedCopy::sync() const {
+    if (fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        throw Failure::fromErrno(clarifiedWriteError(fd_, errno));
+    }
+}
+
+void PreparedCopy::publish(FolderWays& ways) {
+    if (temporaryName_.empty()) {
+        publishUnnamed(fd_, folderFd_, to_);
+        const int fd = std::exchange(fd_, -1);
+        close(fd);
+        return;
+    }
+    const std::optional<EntryTimes> times = ways.times == TimesOnRename::kept
+                                                ? std::nullopt
+                                                : std::optional(EntryTimes{source_.st_atim, source_.st_mtim});
+    // The lock belongs to the open file description: a duplicate keeps it while the file is
+    // closed (where a network file system reports a failed write) and renamed, and gives the
+    // copy its times again where the rename resets them. Where the file system refuses to rename
+    // an open file (EBUSY: smbnetfs), every descriptor is closed first, found by the first copy
+    // and kept for the folder; a sweep of temporaries by another run in that moment could take
+    // the temporary for a killed copy's, and the copy would then fail with ENOENT.
+    UniqueFd lock(ways.closeBeforeRename ? -1 : fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    if (!ways.closeBeforeRename && lock.get() < 0) {
+        throwErrno();
+    }
+    UniqueFd own(std::exchange(fd_, -1));
+    own.closeChecked();
+    try {
+        renameNoReplace(folderFd_, temporaryName_, to_, ways.rename);
+    } catch (const Failure& failure) {
+        if (failure.number() != EBUSY || lock.get() < 0) {
+            throw;
+        }
+        lock.reset();
+        renameNoReplace(folderFd_, temporaryName_, to_, ways.rename);
+        ways.closeBeforeRename = true;
+    }
+    temporaryName_.clear();
+    keepTimesAfterRename(folderFd_, to_, times, ways.times, lock.get());
+}
+
+PreparedCopy prepareCopy(int folderFd, const std::string& from, const std::string& to,
+                         CopyTemporary temporary) {
     struct stat status {};
     if (fstatat(folderFd, from.c_str(), &status, 0) != 0) {
         throwErrno();
@@ -337,24 +383,32 @@ void copyRegularFile(int folderFd, const std::string& from, const std::string& t
         throw Failure::fromErrno(EFBIG);
     }
 
+    PreparedCopy copy(folderFd, from, to);
+    copy.source_ = status;
     if (temporary == CopyTemporary::unnamed) {
-        UniqueFd target(openUnnamedTemporary(folderFd));
-        if (target.get() >= 0) {
-            copyContent(source.get(), target.get());
-            copyAttributes(target.get(), status, folderFd);
-            publishUnnamed(target.get(), folderFd, to);
-            return;
-        }
+        copy.fd_ = openUnnamedTemporary(folderFd);
     }
-    NamedTemporary target(folderFd);
-    copyContent(source.get(), target.fd());
-    copyAttributes(target.fd(), status, folderFd);
-    target.publish(to, way);
+    if (copy.fd_ < 0) {
+        copy.fd_ = createCopyTemporary(folderFd, copy.temporaryName_);
+    }
+    copyContent(source.get(), copy.fd_);
+    copyAttributes(copy.fd_, status, folderFd);
+    if (fstat(source.get(), &copy.copied_) != 0) {
+        throwErrno();
+    }
+    return copy;
+}
+
+void copyRegularFile(int folderFd, const std::string& from, const std::string& to, FolderWays& ways,
+                     CopyTemporary temporary) {
+    PreparedCopy copy = prepareCopy(folderFd, from, to, temporary);
+    copy.sync();
+    copy.publish(ways);
 }
 
 void copyRegularFile(int folderFd, const std::string& from, const std::string& to, CopyTemporary temporary) {
-    NoReplaceWay way = NoReplaceWay::untried;
-    copyRegularFile(folderFd, from, to, way, temporary);
+    FolderWays ways;
+    copyRegularFile(folderFd, from, to, ways, temporary);
 }
 
 }  // namespace korvane
