@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "fs/copy_ahead.h"
 #include "fs/copy_temporaries.h"
 #include "fs/kept_times.h"
 #include "fs/no_replace.h"
@@ -66,6 +67,7 @@ FolderHandle::FolderHandle(const std::string& path)
 }
 
 FolderHandle::~FolderHandle() {
+    ahead_.reset();
     close(fd_);
 }
 
@@ -88,7 +90,22 @@ void FolderHandle::copyFile(const std::string& from, const std::string& to) {
         requireExisting(fd_, from);
         return;
     }
-    withClearNameErrors(fd_, from, to, [&] { copyRegularFile(fd_, from, to, ways_); });
+    withClearNameErrors(fd_, from, to, [&] {
+        if (ahead_) {
+            if (std::optional<PreparedCopy> copy = ahead_->take(from, to)) {
+                copy->publish(ways_);
+                return;
+            }
+        }
+        copyRegularFile(fd_, from, to, ways_);
+    });
+}
+
+void FolderHandle::expectCopies(const std::vector<std::pair<std::string, std::string>>& copies) {
+    if (!ahead_) {
+        ahead_ = std::make_unique<CopyAhead>(fd_);
+    }
+    ahead_->expect(copies);
 }
 
 }  // namespace korvane

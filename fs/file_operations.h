@@ -1,11 +1,16 @@
 #pragma once
 // Renaming and copying inside one folder, without ever replacing or half-writing a file.
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fs/folder_ways.h"
 
 namespace korvane {
+
+class CopyAhead;
 
 // One folder, opened once and used through its handle for every operation, so that
 // a folder swapped for a link while a batch runs cannot redirect a file.
@@ -38,11 +43,16 @@ public:
     // A source that is not a regular file is refused, and one larger than the folder's file
     // system takes (FAT's 4 GiB) fails with EFBIG before anything is written.
     void copyFile(const std::string& from, const std::string& to);
+    // The copies (from, to) that the next calls of copyFile will ask for, in order: they are
+    // made ahead and their syncs grouped (copy_ahead.h), each still published only in its own
+    // call, which fails as it would have. A copy asked for out of this order is made in its turn.
+    void expectCopies(const std::vector<std::pair<std::string, std::string>>& copies);
 
 private:
     std::string path_;
     int fd_ = -1;
     FolderWays ways_;
+    std::unique_ptr<CopyAhead> ahead_;
 };
 
 // Whether `name` names an entry of the folder itself: not empty, not "." or "..", and

@@ -291,12 +291,32 @@ PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept
     other.temporaryName_.clear();
 }
 
+PreparedCopy& PreparedCopy::operator=(PreparedCopy&& other) noexcept {
+    if (this != &other) {
+        drop();
+        folderFd_ = other.folderFd_;
+        from_ = std::move(other.from_);
+        to_ = std::move(other.to_);
+        fd_ = std::exchange(other.fd_, -1);
+        temporaryName_ = std::move(other.temporaryName_);
+        other.temporaryName_.clear();
+        source_ = other.source_;
+        copied_ = other.copied_;
+    }
+    return *this;
+}
+
 PreparedCopy::~PreparedCopy() {
+    drop();
+}
+
+void PreparedCopy::drop() {
     if (fd_ >= 0) {
-        close(fd_);
+        close(std::exchange(fd_, -1));
     }
     if (!temporaryName_.empty()) {
         unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
     }
 }
 
@@ -306,7 +326,6 @@ bool PreparedCopy::sourceUnchanged() const {
 }
 
 void PreparedCopy::startWriteback() const {
-    // Only a hint: where the file system has no such call, the sync does it all.
     sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -44,7 +45,7 @@ void copyRegularFile(int folderFd, const std::string& from, const std::string& t
 class PreparedCopy {
 public:
     PreparedCopy(PreparedCopy&& other) noexcept;
-    PreparedCopy& operator=(PreparedCopy&&) = delete;
+    PreparedCopy& operator=(PreparedCopy&& other) noexcept;
     PreparedCopy(const PreparedCopy&) = delete;
     PreparedCopy& operator=(const PreparedCopy&) = delete;
     ~PreparedCopy();
@@ -54,7 +55,10 @@ public:
     // Whether `from` still names the file that was copied, unchanged since the copy (device,
     // inode, size, modification and change times).
     bool sourceUnchanged() const;
-    // Starts writing the data out without waiting for it, so that a later sync waits less.
+    // The source's size as copied.
+    std::int64_t size() const { return static_cast<std::int64_t>(copied_.st_size); }
+    // Starts writing the data out without waiting for it (a hint: where the file system has no
+    // such call, sync does it all).
     void startWriteback() const;
     // Waits until the data is on the disk (fdatasync). Throws Failure.
     void sync() const;
@@ -64,6 +68,7 @@ public:
 
 private:
     friend PreparedCopy prepareCopy(int, const std::string&, const std::string&, CopyTemporary);
+    void drop();
     PreparedCopy(int folderFd, std::string from, std::string to)
         : folderFd_(folderFd), from_(std::move(from)), to_(std::move(to)) {}
 

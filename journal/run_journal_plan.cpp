@@ -19,6 +19,18 @@ void RunJournal::plan(JournalAction action, std::vector<std::pair<std::string, s
     if (steps.empty()) {
         return;
     }
+    if (action == JournalAction::copy) {
+        // Made ahead on the folder's side, so that their syncs are grouped; none is published
+        // before its own call, after its B record.
+        std::vector<std::pair<std::string, std::string>> copies;
+        copies.reserve(steps.size());
+        for (const auto& [from, to] : steps) {
+            if (from != to && isPlainFileName(from) && isPlainFileName(to)) {
+                copies.emplace_back(from, to);
+            }
+        }
+        folder_.expectCopies(copies);
+    }
     std::unique_lock lock(mutex_);
     Stretch stretch{action, std::move(steps)};
     if (ahead == JournalAhead::never) {

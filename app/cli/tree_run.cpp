@@ -11,12 +11,12 @@
 
 #include "core/text.h"
 #include "core/transliteration.h"
-#include "names/case_folding.h"
 #include "fs/file_operations.h"
-#include "names/folder_listing.h"
-#include "names/name_list.h"
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
+#include "names/case_folding.h"
+#include "names/folder_listing.h"
+#include "names/name_list.h"
 
 namespace korvane {
 namespace {
@@ -265,14 +265,18 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
             }
         }
         size = std::min(size * 2, kLargestStretch);
-        if (folder.journal && !stretch.names.empty()) {
+        if ((folder.journal || (folder.handle && options_.copy)) && !stretch.names.empty()) {
             std::vector<std::pair<std::string, std::string>> steps;
             steps.reserve(stretch.names.size());
             for (std::size_t i = 0; i < stretch.names.size(); ++i) {
                 steps.emplace_back(std::string(stretch.names[i].raw), stretch.proposed[i]);
             }
-            folder.journal->plan(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                 std::move(steps));
+            if (folder.journal) {
+                folder.journal->plan(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                     std::move(steps));
+            } else {
+                folder.handle->expectCopies(steps);  // without a journal too, the syncs are grouped
+            }
         }
         return stretch;
     };
