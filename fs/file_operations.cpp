@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "core/failure.h"
 #include "fs/copy_temporaries.h"
@@ -55,12 +56,38 @@ bool isPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+int openSubfolder(int parentFd, const std::string& name) {
+    if (!isPlainFileName(name)) {
+        throw badFileNameFailure();
+    }
+    const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Failure::fromErrno(errno);
+    }
+    return fd;
+}
+
 FolderHandle::FolderHandle(const std::string& path)
     : path_(path), fd_(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) {
         throw Failure::fromErrno(errno);
     }
     removeAbandonedTemporaries(fd_);
+}
+
+FolderHandle::FolderHandle(int parentFd, const std::string& name, std::string path)
+    : FolderHandle(std::move(path), openSubfolder(parentFd, name)) {}
+
+FolderHandle::FolderHandle(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+    if (fd_ < 0) {
+        throw Failure::fromErrno(EBADF);
+    }
+    removeAbandonedTemporaries(fd_);
+}
+
+bool FolderHandle::is(dev_t device, ino_t inode) const {
+    struct stat status {};
+    return fstat(fd_, &status) == 0 && status.st_dev == device && status.st_ino == inode;
 }
 
 FolderHandle::~FolderHandle() {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,11 +41,25 @@ struct Wanted {
     LeftTemporaries left = LeftTemporaries::remove;
 };
 
-FolderListing readEntries(const std::string& folder, Wanted wanted) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) {
+using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// The open folder `folderFd` read from its start, through a descriptor of its own (the
+// caller's keeps its place and stays open).
+Dir openDir(int folderFd) {
+    const int readable = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0) {
         throw Failure::fromErrno(errno);
     }
+    DIR* dir = fdopendir(readable);
+    if (dir == nullptr) {
+        const int error = errno;
+        close(readable);
+        throw Failure::fromErrno(error);
+    }
+    return Dir(dir, closedir);
+}
+
+FolderListing readEntries(const Dir& dir, Wanted wanted) {
     const int folderFd = dirfd(dir.get());
     NameList files;
     NameList subfolders;
@@ -84,6 +99,14 @@ FolderListing readEntries(const std::string& folder, Wanted wanted) {
     return {std::move(files), std::move(subfolders)};
 }
 
+FolderListing readEntries(const std::string& folder, Wanted wanted) {
+    const Dir dir(opendir(folder.c_str()), closedir);
+    if (!dir) {
+        throw Failure::fromErrno(errno);
+    }
+    return readEntries(dir, wanted);
+}
+
 }  // namespace
 
 NameList listFiles(const std::string& folder) {
@@ -108,6 +131,20 @@ FolderListing listFolder(const std::string& folder, LeftTemporaries left) {
 
 FolderListing listFolder(const std::string& folder, const std::string& collation) {
     FolderListing listing = readEntries(folder, {true, true});
+    listing.files.sortAsFileManager(collation);
+    listing.subfolders.sortAsFileManager(collation);
+    return listing;
+}
+
+NameList listSubfolders(int folderFd) {
+    NameList subfolders = std::move(readEntries(openDir(folderFd), {false, true}).subfolders);
+    subfolders.sortAsFileManager();
+    return subfolders;
+}
+
+FolderListing listFolder(int folderFd, LeftTemporaries left) {
+    FolderListing listing = readEntries(openDir(folderFd), {true, true, left});
+    const std::string collation = userCollation();
     listing.files.sortAsFileManager(collation);
     listing.subfolders.sortAsFileManager(collation);
     return listing;

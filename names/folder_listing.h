@@ -36,6 +36,11 @@ FolderListing listFolder(const std::string& folder, LeftTemporaries left = LeftT
 // thread that must not read the environment while others may change it.
 FolderListing listFolder(const std::string& folder, const std::string& collation);
 
+// listSubfolders and listFolder on the open folder `folderFd` (an O_PATH descriptor will do),
+// which stays open: no path is resolved, so the folder listed is the one the caller holds.
+NameList listSubfolders(int folderFd);
+FolderListing listFolder(int folderFd, LeftTemporaries left = LeftTemporaries::remove);
+
 // `folder` joined with `name` with one separator between them ("/" + "a" is "/a").
 std::string joinPath(const std::string& folder, const std::string& name);
 
