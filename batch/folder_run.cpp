@@ -58,6 +58,16 @@ std::vector<Failure> FolderRun::finish() {
     return failures;
 }
 
+std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const FolderIdentity& listed) {
+    // Checked before the handle sweeps the folder for temporaries: another folder is not
+    // touched at all.
+    if (!listed.known) {
+        return std::make_unique<FolderHandle>(path);
+    }
+    const int fd = openFolderThatIs(path, listed.device, listed.inode, folderReplacedFailure());
+    return std::make_unique<FolderHandle>(path, fd);
+}
+
 std::string journalLostMessage(const Failure& failure) {
     return "The run is done, but its journal could not be written: Undo may not find it after a crash.\r\n\r\n" +
            failure.description();

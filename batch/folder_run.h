@@ -14,6 +14,7 @@
 #include "fs/file_operations.h"
 #include "journal/journal_records.h"
 #include "journal/run_journal.h"
+#include "names/folder_listing.h"
 
 namespace korvane {
 
@@ -69,6 +70,12 @@ private:
     std::optional<RunJournal> journal_;
     std::size_t stretch_;
 };
+
+// Opens `path`, the folder whose names were read as `listed`: the folder's path resolved once,
+// as the user named it, and the folder opened checked to be the one listed (when `listed` is
+// known). Throws Failure: the OS's when it cannot be opened, folderReplacedFailure() when it is
+// another folder now (one moved in under its path, or a link put there).
+std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const FolderIdentity& listed);
 
 // The text that tells a user that a finished run's journal could not be written.
 std::string journalLostMessage(const Failure& failure);

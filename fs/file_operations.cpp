@@ -85,9 +85,17 @@ FolderHandle::FolderHandle(std::string path, int fd) : path_(std::move(path)), f
     removeAbandonedTemporaries(fd_);
 }
 
-bool FolderHandle::is(dev_t device, ino_t inode) const {
+int openFolderThatIs(const std::string& path, dev_t device, ino_t inode, const Failure& otherwise) {
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Failure::fromErrno(errno);
+    }
     struct stat status {};
-    return fstat(fd_, &status) == 0 && status.st_dev == device && status.st_ino == inode;
+    if (fstat(fd, &status) != 0 || status.st_dev != device || status.st_ino != inode) {
+        close(fd);
+        throw otherwise;
+    }
+    return fd;
 }
 
 FolderHandle::~FolderHandle() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/failure.h"
 #include "fs/no_replace.h"
 
 namespace korvane {
@@ -32,8 +33,6 @@ public:
     const std::string& path() const { return path_; }
     // The open folder, for reading its entries' status (fstatat) beside the operations.
     int fd() const { return fd_; }
-    // Whether the open folder is the one of device `device` and inode `inode`.
-    bool is(dev_t device, ino_t inode) const;
 
     // Each throws Failure (errno and strerror's text, or the program's own failure):
     // - a name that is empty, ".", "..", or holds "/" or NUL is refused;
@@ -65,5 +64,11 @@ bool isPlainFileName(const std::string& name);
 // ENOTDIR for anything else that is not a folder, badFileNameFailure() for a name that is not
 // plain.
 int openSubfolder(int parentFd, const std::string& name);
+
+// Opens the folder `path` (O_PATH | O_DIRECTORY, the path resolved once, as given) and checks
+// that it is the folder of device `device` and inode `inode`, for a handle to take over
+// (FolderHandle(path, fd)) only once it is known to be that folder. Throws Failure: the OS's
+// when it cannot be opened, `otherwise` when it is another folder.
+int openFolderThatIs(const std::string& path, dev_t device, ino_t inode, const Failure& otherwise);
 
 }  // namespace korvane

@@ -67,9 +67,13 @@ FolderListing readEntries(const Dir& dir, Wanted wanted) {
     // (up to a bound, as the size is only a hint and may be far too large).
     constexpr off_t kMostReserved = off_t{16} << 20;
     struct stat info {};
-    if (fstat(folderFd, &info) == 0 && info.st_size > 0) {
-        (wanted.files ? files : subfolders)
-            .reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
+    FolderIdentity identity;
+    if (fstat(folderFd, &info) == 0) {
+        identity = {info.st_dev, info.st_ino, true};
+        if (info.st_size > 0) {
+            (wanted.files ? files : subfolders)
+                .reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
+        }
     }
     for (;;) {
         errno = 0;
@@ -96,7 +100,7 @@ FolderListing readEntries(const Dir& dir, Wanted wanted) {
             (isFolder ? subfolders : files).add(entry->d_name);
         }
     }
-    return {std::move(files), std::move(subfolders)};
+    return {std::move(files), std::move(subfolders), identity};
 }
 
 FolderListing readEntries(const std::string& folder, Wanted wanted) {
@@ -113,6 +117,13 @@ NameList listFiles(const std::string& folder) {
     NameList files = std::move(readEntries(folder, {true, false}).files);
     files.sortAsFileManager();
     return files;
+}
+
+NameList listFiles(const std::string& folder, FolderIdentity& identity) {
+    FolderListing listing = readEntries(folder, {true, false});
+    listing.files.sortAsFileManager();
+    identity = listing.folder;
+    return std::move(listing.files);
 }
 
 NameList listSubfolders(const std::string& folder) {

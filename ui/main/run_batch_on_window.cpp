@@ -20,6 +20,7 @@ namespace korvane {
 void RunBatchOnWindow(frmMain& window) {
     QPointer<frmStatus> status;
     std::string folderPath;
+    FolderIdentity listed;  // the folder whose names the rows are
     // The run in the folder: opened at the first file operation, so that a folder that cannot
     // be opened is a failure of that step, asked about like any other. Every rename and copy
     // goes into its journal, so that Undo can take it back.
@@ -27,7 +28,7 @@ void RunBatchOnWindow(frmMain& window) {
     std::vector<Failure> endFailures;
     const auto engine = [&]() -> FolderRun& {
         if (!run) {
-            run = std::make_unique<FolderRun>(std::make_unique<FolderHandle>(folderPath));
+            run = std::make_unique<FolderRun>(openListedFolder(folderPath, listed));
         }
         return *run;
     };
@@ -62,6 +63,7 @@ void RunBatchOnWindow(frmMain& window) {
     BatchOperations ops;
     ops.folderPath = [&] {
         folderPath = window.File1().path();
+        listed = window.File1().identity();
         return folderPath;
     };
     ops.hideMain = [&] { window.hide(); };
