@@ -62,7 +62,14 @@ int openSubfolder(int parentFd, const std::string& name) {
     }
     const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        throw Failure::fromErrno(errno);
+        int error = errno;
+        // With O_DIRECTORY a link fails as "not a directory": it is said to be a link.
+        struct stat status {};
+        if (error == ENOTDIR && fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(status.st_mode)) {
+            error = ELOOP;
+        }
+        throw Failure::fromErrno(error);
     }
     return fd;
 }
