@@ -60,15 +60,27 @@ int openSubfolder(int parentFd, const std::string& name) {
     if (!isPlainFileName(name)) {
         throw badFileNameFailure();
     }
-    const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    // The entry itself, whatever it is (a link is not followed), looked at through its own
+    // descriptor, so that what is checked is what is opened.
+    const int entry = openat(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0) {
+        throw Failure::fromErrno(errno);
+    }
+    struct stat status {};
+    int error = 0;
+    if (fstat(entry, &status) != 0) {
+        error = errno;
+    } else if (S_ISLNK(status.st_mode)) {
+        error = ELOOP;
+    } else if (!S_ISDIR(status.st_mode)) {
+        error = ENOTDIR;
+    }
+    const int fd = error == 0 ? openat(entry, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (error == 0 && fd < 0) {
+        error = errno;
+    }
+    close(entry);
     if (fd < 0) {
-        int error = errno;
-        // With O_DIRECTORY a link fails as "not a directory": it is said to be a link.
-        struct stat status {};
-        if (error == ENOTDIR && fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(status.st_mode)) {
-            error = ELOOP;
-        }
         throw Failure::fromErrno(error);
     }
     return fd;
