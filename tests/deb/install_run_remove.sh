@@ -11,6 +11,10 @@
 #   install_run_remove.sh PACKAGE_DIR USER_DIR RUN_INSTALLED_SH
 set -euo pipefail
 packages=$1 user=$2 run_installed=$3
+if ! ls "$packages"/korvane-cli_*.deb "$packages"/korvane_*.deb >/dev/null 2>&1; then
+  echo "skipped: no packages were built in $packages (deb.build skipped)"
+  exit 77
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: installing the packages into this machine needs root"
   exit 77
