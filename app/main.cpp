@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/folder_read_ahead.h"
+#include "names/folder_read_ahead.h"
 #include "ui/controls/dialogs.h"
 #include "ui/main/frm_main.h"
 

@@ -31,9 +31,9 @@
 #include "core/letter_table.h"
 #include "core/program_folder.h"
 #include "core/transliteration.h"
-#include "platform/file_operations.h"
-#include "platform/run_journal.h"
-#include "platform/undo_run.h"
+#include "fs/file_operations.h"
+#include "journal/run_journal.h"
+#include "undo/undo_run.h"
 #include "ui/controls/dialogs.h"
 #include "ui/main/frm_main.h"
 

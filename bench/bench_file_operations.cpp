@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_operations.h"
-#include "platform/folder_listing.h"
+#include "fs/file_operations.h"
+#include "names/folder_listing.h"
 
 namespace korvane {
 namespace {

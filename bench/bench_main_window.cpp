@@ -45,7 +45,7 @@
 #include "core/program_folder.h"
 #include "core/text.h"
 #include "core/transliteration.h"
-#include "platform/folder_read_ahead.h"
+#include "names/folder_read_ahead.h"
 #include "ui/controls/dialogs.h"
 #include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"

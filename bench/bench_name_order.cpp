@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "platform/name_order.h"
+#include "names/name_order.h"
 
 namespace korvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/cli/escaped_name.h"
 #include "core/text.h"
 #include "core/utf8.h"
-#include "platform/folder_listing.h"
+#include "names/folder_listing.h"
 
 namespace korvane {
 namespace {

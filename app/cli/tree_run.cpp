@@ -11,11 +11,12 @@
 
 #include "core/text.h"
 #include "core/transliteration.h"
-#include "platform/case_folding.h"
-#include "platform/file_operations.h"
-#include "platform/folder_listing.h"
-#include "platform/name_list.h"
-#include "platform/run_journal.h"
+#include "names/case_folding.h"
+#include "fs/file_operations.h"
+#include "names/folder_listing.h"
+#include "names/name_list.h"
+#include "journal/journal_store.h"
+#include "journal/run_journal.h"
 
 namespace korvane {
 namespace {

@@ -13,8 +13,8 @@
 #include "app/cli/command_line.h"
 #include "app/cli/run_output.h"
 #include "core/letter_table.h"
-#include "platform/name_list.h"
-#include "platform/run_journal.h"
+#include "names/name_list.h"
+#include "journal/run_journal.h"
 
 namespace korvane {
 

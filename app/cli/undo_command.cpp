@@ -11,9 +11,9 @@
 
 #include "core/failure.h"
 #include "core/name_reading.h"
-#include "platform/file_operations.h"
-#include "platform/folder_listing.h"
-#include "platform/undo_run.h"
+#include "fs/file_operations.h"
+#include "names/folder_listing.h"
+#include "undo/undo_run.h"
 
 namespace korvane {
 namespace {

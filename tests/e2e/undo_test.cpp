@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_journal.h"
+#include "journal/journal_store.h"
+#include "journal/run_journal.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/immutable.h"
 #include "ui/progress/frm_status.h"

@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 
 #include "core/text.h"
-#include "platform/drives.h"
+#include "fs/drives.h"
 #include "ui/controls/qt_text.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <string>
 
-#include "platform/folder_listing.h"
+#include "names/folder_listing.h"
 
 namespace korvane {
 

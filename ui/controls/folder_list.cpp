@@ -8,8 +8,8 @@
 
 #include "core/failure.h"
 #include "core/text.h"
-#include "platform/drives.h"
-#include "platform/folder_listing.h"
+#include "fs/drives.h"
+#include "names/folder_listing.h"
 #include "ui/controls/qt_text.h"
 
 namespace korvane {

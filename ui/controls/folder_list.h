@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/folder_listing.h"
+#include "names/folder_listing.h"
 
 namespace korvane {
 

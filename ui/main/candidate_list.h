@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/case_folding.h"
-#include "platform/name_list.h"
-#include "platform/name_view.h"
+#include "names/case_folding.h"
+#include "names/name_list.h"
+#include "names/name_view.h"
 #include "ui/main/name_clashes.h"
 
 namespace korvane {

@@ -7,8 +7,8 @@
 
 #include "core/failure.h"
 #include "core/letter_table.h"
-#include "platform/case_folding.h"
-#include "platform/undo_run.h"
+#include "names/case_folding.h"
+#include "undo/undo_run.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/check_list.h"
 #include "ui/controls/dialogs.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_operations.h"
-#include "platform/run_journal.h"
+#include "fs/file_operations.h"
+#include "journal/run_journal.h"
 #include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/run_batch.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/text.h"
-#include "platform/undo_run.h"
+#include "undo/undo_run.h"
 #include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/run_batch.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "platform/drives.h"
+#include "fs/drives.h"
 #include "tests/support/temp_folder.h"
 #include "ui/controls/drive_list.h"
 #include "ui/controls/file_list.h"

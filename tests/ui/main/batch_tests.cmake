@@ -1,11 +1,11 @@
 # The batch run: its logic over fakes, and many runs over real folders with injected failures.
 korvane_add_test(run_batch_tests
   SOURCES run_batch_test.cpp
-  LIBS korvane_batch)
+  LIBS korvane_window_run)
 
 korvane_add_test(run_batch_fault_tests
   SOURCES run_batch_fault_test.cpp run_batch_kill_test.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/folder_snapshot.cpp
-  LIBS korvane_batch korvane_platform)
+  LIBS korvane_window_run korvane_fs korvane_names korvane_journal korvane_undo)
 
 # Go! on the real windows.
 korvane_add_test(run_batch_go_tests

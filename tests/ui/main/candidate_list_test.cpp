@@ -11,7 +11,7 @@
 #include "core/failure.h"
 #include "core/int16.h"
 #include "core/text.h"
-#include "platform/name_list.h"
+#include "names/name_list.h"
 
 namespace korvane {
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "core/int16.h"
-#include "platform/drives.h"
+#include "fs/drives.h"
 #include "tests/ui/main/main_window_fixture.h"
 #include "ui/controls/qt_text.h"
 

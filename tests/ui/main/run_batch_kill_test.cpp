@@ -18,13 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_operations.h"
-#include "platform/run_journal.h"
-#include "platform/undo_run.h"
+#include "fs/file_operations.h"
+#include "journal/journal_store.h"
+#include "journal/run_journal.h"
 #include "tests/e2e/folder_snapshot.h"
 #include "tests/support/scoped_state_home.h"
 #include "tests/support/temp_folder.h"
 #include "ui/main/run_batch.h"
+#include "undo/undo_run.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/folder_read_ahead.h"
+#include "names/folder_read_ahead.h"
 #include "tests/ui/main/main_window_fixture.h"
 
 namespace korvane::testing {

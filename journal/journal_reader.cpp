@@ -1,0 +1,227 @@
+#include "journal/journal_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "core/failure.h"
+#include "journal/journal_store.h"
+
+namespace korvane {
+namespace {
+
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+    std::vector<std::string_view> fields;
+    fields.reserve(10);  // the most a record has
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t space = line.find(' ', start);
+        const std::size_t end = space == std::string_view::npos ? line.size() : space;
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+template <class Number>
+std::optional<Number> number(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<FileIdentity> identityFrom(const std::vector<std::string_view>& fields, std::size_t at) {
+    if (fields.size() < at + 5) {
+        return std::nullopt;
+    }
+    const auto device = number<std::uint64_t>(fields[at]);
+    const auto inode = number<std::uint64_t>(fields[at + 1]);
+    const auto size = number<std::int64_t>(fields[at + 2]);
+    const auto seconds = number<std::int64_t>(fields[at + 3]);
+    const auto nanoseconds = number<std::int64_t>(fields[at + 4]);
+    if (!device || !inode || !size || !seconds || !nanoseconds) {
+        return std::nullopt;
+    }
+    return FileIdentity{*device, *inode, *size, *seconds, *nanoseconds};
+}
+
+std::optional<std::string> nameFrom(std::string_view field) {
+    if (field == "-") {
+        return std::string();
+    }
+    return unhex(field);
+}
+
+// The records of the journal `text` for the folder `key`; throws journalUnusableFailure.
+RunJournalContents parse(std::string_view text, const std::string& key) {
+    RunJournalContents contents;
+    const std::size_t lastBreak = text.rfind('\n');
+    if (lastBreak == std::string_view::npos) {
+        throw journalUnusableFailure("it is cut short");
+    }
+    contents.completeBytes = static_cast<std::int64_t>(lastBreak + 1);
+    text = text.substr(0, lastBreak + 1);
+
+    std::vector<std::optional<JournalStep>> steps;  // by number; none once failed
+    steps.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 2);
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        ++lineNumber;
+
+        const std::size_t lastSpace = line.rfind(' ');
+        const bool intact = lastSpace != std::string_view::npos &&
+                            checksumMatches(line.substr(lastSpace + 1), line.substr(0, lastSpace));
+        const std::vector<std::string_view> f =
+            intact ? fieldsOf(line.substr(0, lastSpace)) : std::vector<std::string_view>();
+        if (lineNumber == 1) {
+            if (line.substr(0, kJournalMagic.size() + 1) != std::string(kJournalMagic) + ' ') {
+                throw journalUnusableFailure("it is not a Korvane journal");
+            }
+            if (!intact || f.size() != 5) {
+                throw journalUnusableFailure("its first line is damaged");
+            }
+            const auto version = number<int>(f[1]);
+            if (version && *version > kJournalVersion) {
+                throw journalUnusableFailure("it was written by a newer version of Korvane");
+            }
+            const auto folder = nameFrom(f[2]);
+            const auto device = number<std::uint64_t>(f[3]);
+            const auto inode = number<std::uint64_t>(f[4]);
+            if (version != kJournalVersion || !folder || !device || !inode) {
+                throw journalUnusableFailure("its first line is damaged");
+            }
+            if (*folder != key) {
+                throw journalUnusableFailure("it was kept for another folder");
+            }
+            contents.folder = *folder;
+            contents.folderDevice = *device;
+            contents.folderInode = *inode;
+            continue;
+        }
+
+        const auto damaged = [lineNumber] {
+            return journalUnusableFailure("line " + std::to_string(lineNumber) + " is damaged");
+        };
+        if (!intact || f.size() < 2) {
+            throw damaged();
+        }
+        const auto n = number<int>(f[1]);
+        if (!n || *n < 0) {
+            throw damaged();
+        }
+        if (f[0] == "B") {
+            const auto original = f.size() == 10 ? nameFrom(f[3]) : std::nullopt;
+            const auto newName = f.size() == 10 ? nameFrom(f[4]) : std::nullopt;
+            const auto source = identityFrom(f, 5);
+            if (*n != static_cast<int>(steps.size()) || (f[2] != "rename" && f[2] != "copy") || !original ||
+                !newName || !source) {
+                throw damaged();
+            }
+            JournalStep step;
+            step.number = *n;
+            step.action = f[2] == "copy" ? JournalAction::copy : JournalAction::rename;
+            step.original = *original;
+            step.newName = *newName;
+            step.source = *source;
+            steps.emplace_back(std::move(step));
+            continue;
+        }
+        if (*n >= static_cast<int>(steps.size()) || !steps[*n]) {
+            throw damaged();
+        }
+        JournalStep& step = *steps[*n];
+        if (f[0] == "D") {
+            const auto made = identityFrom(f, 2);
+            if (f.size() != 7 || !made || step.made || step.undone) {
+                throw damaged();
+            }
+            step.made = *made;
+        } else if (f[0] == "F" && f.size() == 2 && !step.made && !step.undone) {
+            steps[*n].reset();
+        } else if (f[0] == "U" && f.size() == 2 && !step.undone) {
+            step.undone = true;
+        } else {
+            throw damaged();
+        }
+    }
+    contents.steps.reserve(steps.size());
+    for (auto& step : steps) {
+        if (step) {
+            contents.steps.push_back(std::move(*step));
+        }
+    }
+    return contents;
+}
+
+}  // namespace
+
+std::optional<RunJournalContents> readRunJournal(const std::string& folder) {
+    const std::string path = journalPathFor(folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        if (errno == ELOOP) {
+            throw journalUnusableFailure("it is a link, not a journal");
+        }
+        throw Failure::fromErrno(errno);
+    }
+    std::string text;
+    struct stat status {};
+    const bool statted = ::fstat(fd, &status) == 0;
+    const int statError = errno;
+    if (statted && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t have = 0;
+        ssize_t got = 0;
+        while (have < text.size() && ((got = ::read(fd, text.data() + have, text.size() - have)) > 0 ||
+                                      (got < 0 && errno == EINTR))) {
+            have += static_cast<std::size_t>(got > 0 ? got : 0);
+        }
+        text.resize(have);  // a journal cut short while it was read is seen as one
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw Failure::fromErrno(error);
+        }
+    }
+    ::close(fd);
+    if (!statted) {
+        throw Failure::fromErrno(statError);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw journalUnusableFailure("it is not a file");
+    }
+    if (status.st_uid != ::geteuid()) {
+        throw journalUnusableFailure("it belongs to another user");
+    }
+    // Written 0600; one that others may write to could say anything.
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw journalUnusableFailure("others can write to it");
+    }
+
+    const std::string key = folderKey(folder);
+    RunJournalContents contents = parse(text, key);
+    contents.file = FileIdentity::of(status);
+    struct stat folderStatus {};
+    if (::stat(key.c_str(), &folderStatus) != 0 ||
+        static_cast<std::uint64_t>(folderStatus.st_dev) != contents.folderDevice ||
+        static_cast<std::uint64_t>(folderStatus.st_ino) != contents.folderInode) {
+        throw journalUnusableFailure("the folder is not the one the run was in");
+    }
+    return contents;
+}
+
+}  // namespace korvane

@@ -1,0 +1,146 @@
+#include "journal/journal_records.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+
+#include "core/failure.h"
+
+namespace korvane {
+
+std::string hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::string> unhex(std::string_view text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string bytes(text.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = hexDigit(text[2 * i]);
+        const int low = hexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[i] = static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// "-" is the "empty" name, which no step has; hex of nothing would be an empty field.
+std::string nameField(const std::string& name) {
+    return name.empty() ? "-" : hex(name);
+}
+
+namespace {
+
+// The CRC-32 of a line (zlib's), as eight hex digits.
+std::array<char, 8> checksum(std::string_view line) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const auto crc = static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(line.data()), static_cast<uInt>(line.size())));
+    std::array<char, 8> text{};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = kDigits[(crc >> (28 - 4 * i)) & 15];
+    }
+    return text;
+}
+
+}  // namespace
+
+bool checksumMatches(std::string_view text, std::string_view line) {
+    const std::array<char, 8> crc = checksum(line);
+    return text == std::string_view(crc.data(), crc.size());
+}
+
+std::string record(const std::string& fields) {
+    const std::array<char, 8> crc = checksum(fields);
+    return fields + ' ' + std::string(crc.data(), crc.size()) + '\n';
+}
+
+std::string identityFields(const FileIdentity& id) {
+    return std::to_string(id.device) + ' ' + std::to_string(id.inode) + ' ' + std::to_string(id.size) + ' ' +
+           std::to_string(id.modifiedSeconds) + ' ' + std::to_string(id.modifiedNanoseconds);
+}
+
+std::string headerRecord(const std::string& folderKey, const struct stat& folder) {
+    return record(std::string(kJournalMagic) + ' ' + std::to_string(kJournalVersion) + ' ' + nameField(folderKey) +
+                  ' ' + std::to_string(folder.st_dev) + ' ' + std::to_string(folder.st_ino));
+}
+
+// The B record of step n: written before the step touches the file.
+std::string beginRecord(int n, JournalAction action, const std::string& from, const std::string& to,
+                        const FileIdentity& source) {
+    return record("B " + std::to_string(n) + (action == JournalAction::copy ? " copy " : " rename ") +
+                  nameField(from) + ' ' + nameField(to) + ' ' + identityFields(source));
+}
+
+// The D records of made steps: each with the file it made, looked at in `folderFd` when the
+// step does not know it already. A step whose file is gone has none.
+std::string doneRecords(int folderFd, const std::vector<MadeStep>& made) {
+    std::string records;
+    for (const MadeStep& step : made) {
+        std::optional<FileIdentity> file = step.file;
+        struct stat status {};
+        if (!file && ::fstatat(folderFd, step.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            file = FileIdentity::of(status);
+        }
+        if (file) {
+            records += record("D " + std::to_string(step.number) + ' ' + identityFields(*file));
+        }
+    }
+    return records;
+}
+
+// Appends whole records: a write that fails part-way (a full disk) takes back what it wrote,
+// so that the next record does not run into a cut-off one and make the journal unreadable.
+void writeAll(int fd, std::string_view bytes) {
+    off_t written = 0;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            const int error = n < 0 ? errno : ENOSPC;
+            const off_t end = written > 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
+            if (end >= written && ::ftruncate(fd, end - written) == 0) {
+                ::lseek(fd, end - written, SEEK_SET);
+            }
+            throw journalWriteFailure(error);
+        }
+        written += n;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+FileIdentity FileIdentity::of(const struct stat& status) {
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                        static_cast<std::int64_t>(status.st_size),
+                        static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+}  // namespace korvane

@@ -1,0 +1,103 @@
+#pragma once
+// The records of a run's journal and how they are written.
+//
+// One text file per folder under $XDG_STATE_HOME/korvane/ (~/.local/state/korvane/ by
+// default), mode 0600 in a folder of mode 0700. Each line is one record ending in a CRC-32
+// of the line (zlib's, 8 hex digits), so a damaged line is seen:
+//
+//   korvane-journal 1 <folder, hex> <folder device> <folder inode> <crc>
+//   B <n> rename|copy <original, hex> <new name, hex> <identity of the source> <crc>
+//   D <n> <identity of the file made> <crc>      step n was done
+//   F <n> <crc>                                  step n failed and made nothing
+//   U <n> <crc>                                  step n was taken back
+//
+// An identity is "<device> <inode> <size> <mtime seconds> <mtime nanoseconds>". A step's
+// B record is written before the step touches the file, so when the program is killed
+// every step that may have happened is in the journal; one that has no D record is checked
+// against the file system before it is believed. A last line without its line break is the
+// one write that a crash cut off, and is not read.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+inline constexpr std::string_view kJournalMagic = "korvane-journal";
+inline constexpr int kJournalVersion = 1;
+
+// What tells one file from another and from its own older self.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    static FileIdentity of(const struct stat& status);
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum class JournalAction { rename, copy };
+
+// One step of the last run, as the journal holds it.
+struct JournalStep {
+    int number = 0;  // its n in the records
+    JournalAction action = JournalAction::rename;
+    std::string original;              // the name before the run, raw bytes
+    std::string newName;               // the name the step gave: the renamed file or the copy
+    FileIdentity source;               // the original file before the step (for a copy, the file it names)
+    std::optional<FileIdentity> made;  // the file the step made; none when no D record says so
+    bool undone = false;
+};
+
+struct RunJournalContents {
+    std::string folder;  // the folder's path as the run named it
+    std::uint64_t folderDevice = 0;
+    std::uint64_t folderInode = 0;
+    std::vector<JournalStep> steps;  // the steps that may have changed something (no F record)
+    std::int64_t completeBytes = 0;  // the length of the journal up to its last whole line
+    FileIdentity file;               // the journal's own file when it was read
+};
+
+// A step a run made, whose D record is still to be written: its number and the name of the
+// file it made.
+struct MadeStep {
+    int number;
+    std::string name;
+    std::optional<FileIdentity> file;  // a renamed file is its source: no look needed
+};
+
+// Lower-case hex of raw bytes, and back (none for text that is not such hex).
+std::string hex(std::string_view bytes);
+std::optional<std::string> unhex(std::string_view text);
+
+// A name as a record field: its hex, or "-" for the empty name.
+std::string nameField(const std::string& name);
+
+// A whole record: `fields`, a space, the CRC-32 of `fields` and the line break.
+std::string record(const std::string& fields);
+// Whether `text` is the CRC-32 that `record` gives `line`.
+bool checksumMatches(std::string_view text, std::string_view line);
+
+std::string identityFields(const FileIdentity& id);
+
+// The first record: the journal's kind and version and the folder it was kept for.
+std::string headerRecord(const std::string& folderKey, const struct stat& folder);
+// The B record of step n: written before the step touches the file.
+std::string beginRecord(int n, JournalAction action, const std::string& from, const std::string& to,
+                        const FileIdentity& source);
+// The D records of made steps: each with the file it made, looked at in `folderFd` when the
+// step does not know it already. A step whose file is gone has none.
+std::string doneRecords(int folderFd, const std::vector<MadeStep>& made);
+
+// Appends whole records: a write that fails part-way (a full disk) takes back what it wrote,
+// so that the next record does not run into a cut-off one and make the journal unreadable.
+// Throws journalWriteFailure.
+void writeAll(int fd, std::string_view bytes);
+
+}  // namespace korvane

@@ -1,0 +1,153 @@
+#include "journal/journal_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+// QtCore for its SHA-256 alone: the journals' names are that hash of the folder's path, so
+// that journals written before keep their names. korvane-cli links QtCore already.
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "core/failure.h"
+
+namespace korvane {
+
+std::string folderKey(const std::string& folder) {
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        std::string key(real);
+        ::free(real);
+        return key;
+    }
+    std::string key = std::filesystem::absolute(folder).lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/') {
+        key.pop_back();
+    }
+    return key;
+}
+
+void makePrivateFolder(const std::string& path) {
+    std::string made;
+    for (const auto& part : std::filesystem::path(path)) {
+        made = (std::filesystem::path(made) / part).string();
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw journalWriteFailure(errno);
+        }
+    }
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        throw journalWriteFailure(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw journalWriteFailure(ENOTDIR);
+    }
+    if ((status.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) {
+        throw journalWriteFailure(errno);
+    }
+}
+
+bool isJournalTemporary(std::string_view name) {
+    constexpr std::string_view kJournal = ".journal.";
+    const std::size_t dot = name.rfind(kJournal);
+    if (dot == std::string_view::npos || name.size() != dot + kJournal.size() + 6) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot + kJournal.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A run killed between making its journal's temporary and putting it in place, or between
+// swapping it with the last journal and moving that one aside (or removing it), leaves a
+// temporary behind. Each lives for a moment only
+// (one small write, a sync, a rename), and one that swapped places with a replaced journal is
+// that old journal, to be removed anyway; so a temporary unchanged for a minute is abandoned.
+// Done once per journal folder and process, so that a tree of many folders reads it once.
+void removeAbandonedTemporaries(const std::string& folder) {
+    static std::mutex mutex;
+    static std::vector<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (std::find(swept.begin(), swept.end(), folder) != swept.end()) {
+            return;
+        }
+        swept.push_back(folder);
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const int fd = ::dirfd(dir);
+    const auto now = std::chrono::system_clock::now();
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat status {};
+        if (!isJournalTemporary(entry->d_name) ||
+            ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::getuid()) {
+            continue;
+        }
+        const auto modified = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
+        if (now - modified > std::chrono::minutes(1)) {
+            ::unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+void syncFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string keptPathFor(const std::string& journal) {
+    constexpr std::string_view kJournal = ".journal";
+    return journal.substr(0, journal.size() - kJournal.size()) + ".kept";
+}
+
+bool isFile(const std::string& path, const FileIdentity& file) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == file.device &&
+           static_cast<std::uint64_t>(status.st_ino) == file.inode;
+}
+
+// Removes `path` if it is still `file`: a later run may have put its own there.
+void removeIfStill(const std::string& path, const FileIdentity& file) {
+    if (isFile(path, file)) {
+        ::unlink(path.c_str());
+    }
+}
+
+std::string journalFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return std::string(state) + "/korvane";
+    }
+    const char* home = std::getenv("HOME");
+    std::string base = home != nullptr && home[0] == '/' ? home : "";
+    if (base.empty()) {
+        if (const passwd* user = ::getpwuid(::getuid())) {
+            base = user->pw_dir;
+        }
+    }
+    return base + "/.local/state/korvane";
+}
+
+std::string journalPathFor(const std::string& folder) {
+    const std::string key = folderKey(folder);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).toHex();
+    return journalFolder() + "/" + digest.left(32).toStdString() + ".journal";
+}
+
+}  // namespace korvane

@@ -1,0 +1,129 @@
+#pragma once
+// The journal of the last run in a folder: every rename and copy that a run makes, written as
+// it happens, so that the run can be taken back after a crash or a restart (the records are
+// described in journal_records.h). Against a crash of the whole system the journal is synced
+// (fdatasync) before a step at least every kMostUnsyncedTime, or before every step with
+// SyncEach::step, or by a JournalSyncer at least that often.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "journal/journal_records.h"
+#include "journal/journal_syncer.h"
+
+namespace korvane {
+
+class FolderHandle;
+
+enum class SyncEach { stretch, step };
+
+// Whether a large plan may be journaled on a thread of the journal's own (see RunJournal::plan).
+enum class JournalAhead { whenLarge, never };
+
+// The journal that one run writes, started at its first step: a new run's journal replaces
+// the last one of the folder. Each step goes through the folder's handle.
+//
+// A run that ends having changed nothing (every step failed, or no step was made) leaves the
+// folder's last journal as it was, or no journal where there was none, so that Undo still
+// takes back the run before it: the last journal is kept under a side name beside it while
+// the run goes on, and put back when the journal ends. A run that is killed leaves its own
+// journal in place, however little it did; the side file it leaves is never read, and the
+// next run in the folder removes it.
+class RunJournal {
+public:
+    explicit RunJournal(FolderHandle& folder, SyncEach sync = SyncEach::stretch);
+    // A journal that `syncer` keeps synced: no step waits for a sync. The syncer outlives it.
+    RunJournal(FolderHandle& folder, JournalSyncer& syncer);
+    ~RunJournal();
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    // FolderHandle::renameFile and copyFile, journaled: the B record is written (and synced
+    // as SyncEach says) before the file is touched, the F record before a failed call returns,
+    // the D record before the call returns when nothing was planned (see plan).
+    // Throws the operation's Failure, or a Failure when the journal cannot be written (the
+    // file is then not touched).
+    void renameFile(const std::string& from, const std::string& to);
+    void copyFile(const std::string& from, const std::string& to);
+
+    // Journals ahead the steps a run is about to make, in the order it will make them (each
+    // `action` of a name to a new one): their B records are written together, in one write
+    // and at most one sync, rather than a write a step. A large plan is journaled on a thread
+    // of the journal's own while the run makes the steps planned before it. Each step is then
+    // made by renameFile or copyFile as usual, which waits until its B record is written; the
+    // look at the file a copy made and its D record are written later, a block at a time (a
+    // renamed file is the one its B record names, and is not looked at again). A
+    // planned step never made has no D or F record, like a step a crash cut off: it is
+    // checked against the folder before it is believed. A step whose source cannot be read,
+    // a copy whose new name is taken already, or a step whose plan could not be written, is
+    // left out: its call journals it on its own and fails as it would. With
+    // JournalAhead::never the plan is journaled before plan returns, on the caller's thread,
+    // whatever its size.
+    void plan(JournalAction action, std::vector<std::pair<std::string, std::string>> steps,
+              JournalAhead ahead = JournalAhead::whenLarge);
+
+    // Whether the run has written anything (it then has a journal).
+    bool started() const;
+
+private:
+    struct Planned {
+        std::string from;
+        std::string to;
+        JournalAction action;
+        int number;
+        FileIdentity source;
+    };
+    struct Stretch {
+        JournalAction action;
+        std::vector<std::pair<std::string, std::string>> steps;
+    };
+
+    void step(JournalAction action, const std::string& from, const std::string& to);
+    bool takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action, const std::string& from,
+                     const std::string& to, int& number, FileIdentity& source);
+    void start();
+    std::string putInPlace(const std::string& temporary, const std::string& path);
+    void endKept();
+    void syncIfDue();
+    void journalStretch(std::unique_lock<std::mutex>& lock, Stretch& stretch);
+    void recordMade(std::unique_lock<std::mutex>& lock, std::vector<MadeStep>& made);
+    void handOverMade();
+    void journalAhead();
+
+    FolderHandle& folder_;
+    SyncEach sync_;
+    JournalSyncer* syncer_ = nullptr;
+
+    // Guards what follows and every write to the journal: the steps' own thread and the
+    // thread that journals ahead both write.
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int fd_ = -1;
+    int steps_ = 0;
+    std::chrono::steady_clock::time_point lastSync_;
+    std::deque<Stretch> toJournal_;   // plans waiting for the thread
+    bool journaling_ = false;         // the thread is journaling a plan
+    std::deque<Planned> planned_;     // journaled steps not yet made, in order
+    std::vector<MadeStep> toLookAt_;  // made planned steps handed over for their D records
+    bool stopping_ = false;
+    std::thread ahead_;
+
+    std::vector<MadeStep> made_;  // the steps' thread's alone: made planned steps not yet handed over
+    // The steps' thread's alone: whether a step may have changed a file (one that failed
+    // with a Failure made nothing).
+    bool changedFiles_ = false;
+
+    // Set as the journal starts (under the lock, by whichever thread starts it), read as it ends.
+    std::string path_;       // the journal's, once started
+    bool noLast_ = false;    // the folder had no journal before this run's
+    std::string kept_;       // the last journal's side name while it is kept, else empty
+    FileIdentity keptFile_;  // its device and inode
+};
+
+}  // namespace korvane

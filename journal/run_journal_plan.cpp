@@ -1,0 +1,164 @@
+// RunJournal's plans: the B records of many steps journaled ahead of them, in one write, on
+// the caller's thread or on a thread of the journal's own.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/failure.h"
+#include "fs/file_operations.h"
+#include "journal/run_journal.h"
+
+namespace korvane {
+
+void RunJournal::plan(JournalAction action, std::vector<std::pair<std::string, std::string>> steps,
+                      JournalAhead ahead) {
+    // A plan this small is journaled at once: a thread would cost more than it saves.
+    constexpr std::size_t kAheadFrom = 256;
+    if (steps.empty()) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    Stretch stretch{action, std::move(steps)};
+    if (ahead == JournalAhead::never) {
+        // After the plans before it, whose numbers come first.
+        changed_.wait(lock, [this] { return toJournal_.empty() && !journaling_; });
+        journalStretch(lock, stretch);
+        return;
+    }
+    if (!ahead_.joinable() && toJournal_.empty() && stretch.steps.size() < kAheadFrom) {
+        journalStretch(lock, stretch);
+        return;
+    }
+    toJournal_.push_back(std::move(stretch));
+    if (!ahead_.joinable()) {
+        ahead_ = std::thread([this] { journalAhead(); });
+    }
+    lock.unlock();
+    changed_.notify_all();
+}
+
+// Looks at the sources, then writes the plan's B records in one write. Called with the lock
+// held; lets it go while it looks.
+void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& stretch) {
+    // No other B record is written while this plan is (a step journaled on its own waits):
+    // its numbers follow on from here.
+    journaling_ = true;
+    const int first = steps_;
+    lock.unlock();
+    const bool copy = stretch.action == JournalAction::copy;
+    std::vector<Planned> planned;
+    std::string records;
+    for (auto& [from, to] : stretch.steps) {
+        struct stat source {};
+        struct stat taken {};
+        // A copy never made is believed made when its new name holds the same bytes and times
+        // (see undo): a name taken already is no copy of this run's, and the copy will fail.
+        if (from != to && isPlainFileName(from) && isPlainFileName(to) &&
+            ::fstatat(folder_.fd(), from.c_str(), &source, copy ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+            !(copy && ::fstatat(folder_.fd(), to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)) {
+            const int n = first + static_cast<int>(planned.size());
+            records += beginRecord(n, stretch.action, from, to, FileIdentity::of(source));
+            planned.push_back({std::move(from), std::move(to), stretch.action, n, FileIdentity::of(source)});
+        }  // else the step's call treats it on its own
+    }
+    lock.lock();
+    off_t before = -1;
+    bool written = false;
+    try {
+        if (!planned.empty()) {
+            if (fd_ < 0) {
+                start();
+            }
+            before = ::lseek(fd_, 0, SEEK_CUR);
+            writeAll(fd_, records);  // a write cut short takes itself back
+            written = true;
+            steps_ = first + static_cast<int>(planned.size());
+            syncIfDue();
+            planned_.insert(planned_.end(), std::make_move_iterator(planned.begin()),
+                            std::make_move_iterator(planned.end()));
+        }
+    } catch (const Failure&) {
+        // A plan written but not synced is taken back whole, like a write cut short, so that
+        // no number is written twice; if it cannot be, its numbers stay taken. Its steps are
+        // then journaled each on its own, and fail as the journal does.
+        if (!written ||
+            (before >= 0 && ::ftruncate(fd_, before) == 0 && ::lseek(fd_, before, SEEK_SET) >= 0)) {
+            steps_ = first;
+        }
+    }
+    journaling_ = false;
+    changed_.notify_all();
+}
+
+// Looks at the files the made steps left and writes their D records in one write. Called
+// with the lock held; lets it go while it looks.
+void RunJournal::recordMade(std::unique_lock<std::mutex>& lock, std::vector<MadeStep>& made) {
+    lock.unlock();
+    const std::string records = doneRecords(folder_.fd(), made);
+    made.clear();
+    lock.lock();
+    try {
+        writeAll(fd_, records);
+    } catch (const Failure&) {
+        // The steps are checked against the folder before they are believed.
+    }
+}
+
+void RunJournal::handOverMade() {
+    if (made_.empty()) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    if (ahead_.joinable()) {
+        toLookAt_.insert(toLookAt_.end(), std::make_move_iterator(made_.begin()),
+                         std::make_move_iterator(made_.end()));
+        made_.clear();
+        lock.unlock();
+        changed_.notify_all();
+    } else {
+        recordMade(lock, made_);
+    }
+}
+
+void RunJournal::journalAhead() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !toJournal_.empty() || !toLookAt_.empty(); });
+        if (!toJournal_.empty() && !stopping_) {
+            Stretch stretch = std::move(toJournal_.front());
+            toJournal_.pop_front();
+            journalStretch(lock, stretch);
+        } else if (!toLookAt_.empty()) {
+            std::vector<MadeStep> made = std::move(toLookAt_);
+            toLookAt_.clear();
+            recordMade(lock, made);
+        } else {
+            toJournal_.clear();
+            journaling_ = false;
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+// Whether the step was journaled by a plan, and its number; the planned steps before it,
+// never made, are dropped. Waits for a plan being journaled that may hold it.
+bool RunJournal::takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action,
+                             const std::string& from, const std::string& to, int& number,
+                             FileIdentity& source) {
+    changed_.wait(lock, [this] { return !planned_.empty() || (toJournal_.empty() && !journaling_); });
+    const auto it = std::find_if(planned_.begin(), planned_.end(), [&](const Planned& p) {
+        return p.action == action && p.from == from && p.to == to;
+    });
+    if (it == planned_.end()) {
+        return false;
+    }
+    number = it->number;
+    source = it->source;
+    planned_.erase(planned_.begin(), it + 1);
+    return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,42 @@
+#pragma once
+// Listing a folder with the raw bytes of every name (Qt's listing would skip names
+// that are not valid UTF-8).
+
+#include <string>
+
+#include "names/name_list.h"
+
+namespace korvane {
+
+// Every entry of `folder` that is not a folder (a link to a folder counts as a folder;
+// a broken link, a pipe, a socket are files), hidden dot-files included, sorted as a file
+// manager does: case-insensitive, numbers in numeric order. A copy's temporary is never
+// listed, and one that a killed copy left behind is removed (copy_temporaries.h). Throws
+// Failure when the folder cannot be read.
+NameList listFiles(const std::string& folder);
+
+// The sub-folders of `folder` (links to folders included, "." and ".." not), sorted the
+// same way. Throws Failure when the folder cannot be read.
+NameList listSubfolders(const std::string& folder);
+
+// What a listing does with the copies' temporaries that killed copies left in the folder:
+// a listing for a run removes them; one that must change nothing (a dry run) leaves them.
+enum class LeftTemporaries { remove, keep };
+
+// Every entry of `folder` in one pass: its files as listFiles gives them (and its
+// abandoned temporaries removed, unless `left` keeps them) and its sub-folders as
+// listSubfolders gives them. Throws Failure when the folder cannot be read.
+struct FolderListing {
+    NameList files;
+    NameList subfolders;
+};
+FolderListing listFolder(const std::string& folder, LeftTemporaries left = LeftTemporaries::remove);
+
+// The same, sorted under the ICU locale `collation` (as userCollation() names it), for a
+// thread that must not read the environment while others may change it.
+FolderListing listFolder(const std::string& folder, const std::string& collation);
+
+// `folder` joined with `name` with one separator between them ("/" + "a" is "/a").
+std::string joinPath(const std::string& folder, const std::string& name);
+
+}  // namespace korvane

@@ -1,0 +1,80 @@
+#pragma once
+// The names of a folder's entries, each with its raw bytes and its decoded text.
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "names/name_view.h"
+
+namespace korvane {
+
+// Names held end to end in two buffers, one for the bytes and one for the texts, rather
+// than in two heap blocks a name: a folder of tens of thousands of names is read, sorted
+// and handed on without a copy or an allocation per name.
+class NameList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = NameView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = NameView;
+
+        const_iterator(const NameList* list, std::size_t at) : list_(list), at_(at) {}
+        NameView operator*() const { return (*list_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        const NameList* list_;
+        std::size_t at_;
+    };
+
+    // Room for names of about `bytes` bytes in all (a hint; more may be added).
+    void reserve(std::size_t bytes);
+    // Adds a name by its bytes; its text is decodeFileName of them, read as
+    // appendDecodedFileName says.
+    void add(std::string_view raw);
+    // Puts the names in the order a file manager shows them (orderAsFileManager), under the
+    // user's collation or under the ICU locale `collation`.
+    void sortAsFileManager();
+    void sortAsFileManager(const std::string& collation);
+
+    std::size_t size() const { return spans_.size(); }
+    bool empty() const { return spans_.empty(); }
+    // The name at `index`, which must be below size(). Its views stay valid until the list
+    // is changed, moved or destroyed.
+    NameView operator[](std::size_t index) const {
+        const Span& span = spans_[index];
+        return {std::string_view(bytes_).substr(span.raw, span.rawLength),
+                std::u32string_view(chars_).substr(span.text, span.textLength), span.reading};
+    }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, spans_.size()}; }
+
+private:
+    struct Span {
+        std::size_t raw;
+        std::size_t rawLength;
+        std::size_t text;
+        std::size_t textLength;
+        NameReading reading;
+    };
+    std::string bytes_;
+    std::u32string chars_;
+    std::vector<Span> spans_;
+};
+
+// Whether `name.raw` is exactly the UTF-8 of `name.text` (true for every name read as plain
+// UTF-8; false for one read in a legacy code page or repaired from a garbling).
+bool rawIsUtf8Text(NameView name);
+
+}  // namespace korvane

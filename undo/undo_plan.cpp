@@ -1,0 +1,294 @@
+#include "undo/undo_plan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_map>
+#include <utility>
+
+#include "core/text.h"
+#include "journal/journal_reader.h"
+#include "journal/journal_store.h"
+
+namespace korvane {
+namespace {
+
+std::string shown(const std::string& raw) {
+    return toUtf8(decodeFileName(raw));
+}
+
+// The status of the entry `name` of the folder, not following a link; none when it is absent.
+// The folder as planning looks at it: opened only to read its entries' status. (A
+// FolderHandle also sweeps the folder for temporaries that a killed copy left, a look at
+// every entry that the check at every rebuild of the lists cannot afford.)
+class LookedAt {
+public:
+    explicit LookedAt(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            throw Failure::fromErrno(errno);
+        }
+    }
+    ~LookedAt() { ::close(fd_); }
+    LookedAt(const LookedAt&) = delete;
+    LookedAt& operator=(const LookedAt&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::optional<struct stat> entry(int folder, const std::string& name, bool followLink = false) {
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+        return status;
+    }
+    if (errno == ENOENT) {
+        return std::nullopt;
+    }
+    throw Failure::fromErrno(errno);
+}
+
+bool is(const std::optional<struct stat>& status, const FileIdentity& identity) {
+    return status && FileIdentity::of(*status) == identity;
+}
+
+// Whether the two files of the folder hold the same bytes.
+bool sameContent(int folder, const std::string& copy, const std::string& original) {
+    const int a = ::openat(folder, copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int b = ::openat(folder, original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    bool same = a >= 0 && b >= 0;
+    char bufferA[65536];
+    char bufferB[sizeof bufferA];
+    while (same) {
+        const ssize_t gotA = ::read(a, bufferA, sizeof bufferA);
+        ssize_t gotB = 0;
+        while (gotB < gotA) {
+            const ssize_t got = ::read(b, bufferB + gotB, static_cast<std::size_t>(gotA - gotB));
+            if (got <= 0) {
+                break;
+            }
+            gotB += got;
+        }
+        same = gotA >= 0 && gotB == gotA && std::equal(bufferA, bufferA + gotA, bufferB);
+        if (gotA <= 0) {
+            same = same && ::read(b, bufferB, 1) == 0;
+            break;
+        }
+    }
+    if (a >= 0) {
+        ::close(a);
+    }
+    if (b >= 0) {
+        ::close(b);
+    }
+    return same;
+}
+
+// What a step that the journal began but never finished left in the folder: the file it
+// made, or none when it made nothing that can be shown to be its own.
+std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& step) {
+    const auto now = entry(folder, step.newName);
+    if (step.action == JournalAction::rename) {
+        // A rename keeps the file: the source itself under the new name.
+        return is(now, step.source) ? std::optional(step.source) : std::nullopt;
+    }
+    // A finished copy has the source's size and modification time and its bytes, and the
+    // source is still as it was.
+    if (!now || !S_ISREG(now->st_mode) || !is(entry(folder, step.original, true), step.source)) {
+        return std::nullopt;
+    }
+    const FileIdentity made = FileIdentity::of(*now);
+    if (made.size != step.source.size || made.modifiedSeconds != step.source.modifiedSeconds ||
+        made.modifiedNanoseconds != step.source.modifiedNanoseconds ||
+        !sameContent(folder, step.newName, step.original)) {
+        return std::nullopt;
+    }
+    return made;
+}
+
+// Whether the step is taken back already (an undo cut off before it could say so).
+bool alreadyBack(int folder, const JournalStep& step, const FileIdentity& made) {
+    if (entry(folder, step.newName)) {
+        return false;
+    }
+    return step.action == JournalAction::copy || is(entry(folder, step.original), made);
+}
+
+// The file that the step left under its new name, when the step is there to take back.
+std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step) {
+    if (step.undone) {
+        return std::nullopt;
+    }
+    const std::optional<FileIdentity> made = step.made ? step.made : resolveUnfinished(folder, step);
+    if (!made || alreadyBack(folder, step, *made)) {
+        return std::nullopt;
+    }
+    return made;
+}
+
+// Whether a step of the journal is there to take back, the last steps first: they are the
+// likeliest to be there still.
+bool anyToTakeBack(const RunJournalContents& journal) {
+    const LookedAt folder(journal.folder);
+    return std::any_of(journal.steps.rbegin(), journal.steps.rend(),
+                       [&](const JournalStep& step) { return toTakeBack(folder.fd(), step).has_value(); });
+}
+
+}  // namespace
+
+std::size_t UndoPlan::renamed() const {
+    return static_cast<std::size_t>(std::count_if(
+        steps.begin(), steps.end(), [](const UndoStep& s) { return s.action == JournalAction::rename; }));
+}
+
+std::size_t UndoPlan::copied() const {
+    return steps.size() - renamed();
+}
+
+bool lastRunCanBeUndone(const std::string& folder) {
+    const std::optional<RunJournalContents> journal = readRunJournal(folder);
+    return journal && anyToTakeBack(*journal);
+}
+
+std::optional<UndoCheck::Stamp> UndoCheck::stampOf(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return Stamp{FileIdentity::of(status), static_cast<std::int64_t>(status.st_ctim.tv_sec),
+                 static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
+}
+
+bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
+    const std::string path = journalPathFor(folder);
+    const std::optional<Stamp> stamp = stampOf(path);
+    if (!stamp) {
+        kept_.reset();
+        return korvane::lastRunCanBeUndone(folder);  // none, or why it cannot be looked at
+    }
+    std::optional<Kept> read;
+    if (!kept_ || kept_->path != path || kept_->stamp != *stamp) {
+        kept_.reset();
+        // The file system stamps a change with its coarse clock: a read that starts in a
+        // later tick than the last change sees every change after it in the times.
+        timespec start{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+        read = Kept{path, *stamp, std::nullopt, std::nullopt};
+        try {
+            read->journal = readRunJournal(folder);
+        } catch (const Failure& failure) {
+            read->refused = failure;
+        }
+        const bool settled = std::pair<std::int64_t, std::int64_t>(start.tv_sec, start.tv_nsec) >
+                             std::pair(stamp->changedSeconds, stamp->changedNanoseconds);
+        if (settled && stampOf(path) == stamp) {
+            kept_ = std::move(read);
+            read.reset();
+        }
+    }
+    const Kept& journal = read ? *read : *kept_;
+    if (journal.refused) {
+        throw *journal.refused;
+    }
+    if (!journal.journal) {
+        return false;
+    }
+    if (!read) {
+        // Kept: the path may name another folder since, which readRunJournal would refuse.
+        struct stat status {};
+        if (::stat(kept_->journal->folder.c_str(), &status) != 0 ||
+            static_cast<std::uint64_t>(status.st_dev) != kept_->journal->folderDevice ||
+            static_cast<std::uint64_t>(status.st_ino) != kept_->journal->folderInode) {
+            kept_.reset();
+            return korvane::lastRunCanBeUndone(folder);
+        }
+    }
+    return anyToTakeBack(*journal.journal);
+}
+
+std::optional<UndoPlan> planUndo(const std::string& folder) {
+    std::optional<RunJournalContents> journal = readRunJournal(folder);
+    if (!journal) {
+        return std::nullopt;
+    }
+    const LookedAt looked(journal->folder);
+    UndoPlan plan;
+    plan.folder = journal->folder;
+    // One file under one name is one thing to take back, however many records name it: a run
+    // that planned a row again (its mode changed and changed back) has a B record for each plan.
+    // The later record, the one the step was made under, is kept where it stands, so that the
+    // steps are still taken back in the reverse of the order they were made in.
+    std::unordered_map<std::string, std::size_t> lastByNewName;
+    std::vector<bool> repeated;
+    for (const JournalStep& step : journal->steps) {
+        if (const std::optional<FileIdentity> made = toTakeBack(looked.fd(), step)) {
+            const auto [at, added] = lastByNewName.try_emplace(step.newName, plan.steps.size());
+            if (!added) {
+                const UndoStep& earlier = plan.steps[at->second];
+                repeated[at->second] = earlier.action == step.action && earlier.made == *made;
+                at->second = plan.steps.size();
+            }
+            plan.steps.push_back({step.number, step.action, step.newName, step.original, *made, step.source});
+            repeated.push_back(false);
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        if (!repeated[i]) {
+            if (kept != i) {
+                plan.steps[kept] = std::move(plan.steps[i]);
+            }
+            ++kept;
+        }
+    }
+    plan.steps.resize(kept);
+    if (plan.steps.empty()) {
+        return std::nullopt;
+    }
+    plan.journal = std::move(*journal);
+    return plan;
+}
+
+std::string undoQuestion(const UndoPlan& plan) {
+    return "Undo the last run: " + std::to_string(plan.renamed()) + " renamed, " +
+           std::to_string(plan.copied()) + " copied?";
+}
+
+StepVerdict verdictOnStep(int folder, const UndoStep& step) {
+    using Kind = StepVerdict::Kind;
+    const auto now = entry(folder, step.newName);
+    if (step.action == JournalAction::rename) {
+        if (!now) {
+            if (is(entry(folder, step.original), step.made)) {
+                return {Kind::alreadyBack, {}};
+            }
+            return {Kind::leaveAlone, "it is no longer there"};
+        }
+        if (!is(now, step.made)) {
+            return {Kind::leaveAlone, "it was changed after the run"};
+        }
+        if (entry(folder, step.original)) {
+            return {Kind::leaveAlone, "its old name \"" + shown(step.original) + "\" is taken"};
+        }
+        return {Kind::takeBack, {}};
+    }
+
+    if (!now) {
+        return {Kind::alreadyBack, {}};  // the copy is gone already
+    }
+    if (!S_ISREG(now->st_mode) || !is(now, step.made)) {
+        return {Kind::leaveAlone, "it was changed after the run"};
+    }
+    // Without its original the copy may be the only one left of those bytes.
+    if (!is(entry(folder, step.original, true), step.source)) {
+        return {Kind::leaveAlone,
+                "the file it was copied from, \"" + shown(step.original) + "\", was changed or removed"};
+    }
+    return {Kind::takeBack, {}};
+}
+
+}  // namespace korvane

@@ -1,0 +1,104 @@
+#include "undo/undo_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/text.h"
+#include "fs/file_operations.h"
+#include "undo/undo_marks.h"
+
+namespace korvane {
+namespace {
+
+std::string shown(const std::string& raw) {
+    return toUtf8(decodeFileName(raw));
+}
+
+}  // namespace
+
+std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) {
+    const StepVerdict verdict = verdictOnStep(folder.fd(), step);
+    if (verdict.kind == StepVerdict::Kind::leaveAlone) {
+        return verdict.why;
+    }
+    if (verdict.kind == StepVerdict::Kind::alreadyBack) {
+        return std::nullopt;
+    }
+    if (step.action == JournalAction::rename) {
+        try {
+            folder.renameFile(step.newName, step.original);
+        } catch (const Failure& failure) {
+            if (failure.number() == EEXIST) {
+                // Taken between the look and the rename.
+                return "its old name \"" + shown(step.original) + "\" is taken";
+            }
+            throw;
+        }
+        return std::nullopt;
+    }
+    if (::unlinkat(folder.fd(), step.newName.c_str(), 0) != 0) {
+        throw Failure::fromErrno(errno);
+    }
+    return std::nullopt;
+}
+
+UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks) {
+    FolderHandle folder(plan.folder);
+    UndoMarks marks(plan.folder, plan.journal);
+    UndoResult result;
+    const std::size_t total = plan.steps.size();
+    for (std::size_t done = 0; done < total; ++done) {
+        // The last step first, so a name that one step freed and a later one took is free again.
+        const UndoStep& step = plan.steps[total - 1 - done];
+        if (callbacks.progress) {
+            callbacks.progress(done, total, step);
+        }
+        for (;;) {
+            try {
+                const std::optional<std::string> why =
+                    callbacks.perform ? callbacks.perform(folder, step) : undoStep(folder, step);
+                if (why) {
+                    result.notChangedBack.push_back({step.newName, *why});
+                } else {
+                    try {
+                        marks.markUndone(step.number);
+                    } catch (const Failure&) {
+                        // The step is back; a later undo finds it so by looking.
+                    }
+                }
+                break;
+            } catch (const Failure& failure) {
+                switch (callbacks.ask ? callbacks.ask(failure, step) : UndoAnswer::Ignore) {
+                    case UndoAnswer::Abort:
+                        result.aborted = true;
+                        return result;
+                    case UndoAnswer::Retry:
+                        continue;
+                    case UndoAnswer::Ignore:
+                        result.notChangedBack.push_back({step.newName, failure.description()});
+                        break;
+                }
+                break;
+            }
+        }
+    }
+    try {
+        marks.remove();
+    } catch (const Failure&) {
+        // Every step is back or said; a journal left over offers only steps that are back.
+    }
+    return result;
+}
+
+std::string notChangedBackMessage(const std::vector<NotChangedBack>& files) {
+    std::string text = files.size() == 1 ? "1 file was not changed back:"
+                                         : std::to_string(files.size()) + " files were not changed back:";
+    for (const NotChangedBack& file : files) {
+        text += "\n" + shown(file.name) + ": " + file.why;
+    }
+    return text;
+}
+
+}  // namespace korvane
