@@ -39,6 +39,10 @@ Failure journalWriteFailure(int error) {
     return Failure(error, std::string("The journal of this run cannot be written: ") + std::strerror(error));
 }
 
+Failure journalWriteFailure(int error, const std::string& why) {
+    return Failure(error, "The journal of this run cannot be written: " + why);
+}
+
 Failure divisionByZeroFailure() { return Failure(11, "Division by zero"); }
 
 Failure folderReplacedFailure() {

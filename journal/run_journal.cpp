@@ -81,7 +81,7 @@ void RunJournal::start() {
         throw journalWriteFailure(errno);
     }
     const std::string folder = journalFolder();
-    makePrivateFolder(folder);
+    makeJournalFolder();
     removeAbandonedTemporaries(folder);
     const std::string path = journalPathFor(folder_.path());
 
@@ -219,7 +219,7 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
     constexpr std::size_t kMadeBlock = 512;
     const bool copy = action == JournalAction::copy;
     const auto operate = [&] { copy ? folder_.copyFile(from, to) : folder_.renameFile(from, to); };
-    if (from == to || !isPlainFileName(from) || !isPlainFileName(to)) {
+    if (from == to || !isJournalableName(from) || !isJournalableName(to)) {
         operate();  // touches nothing, or refuses
         return;
     }

@@ -19,6 +19,10 @@ std::string shown(const std::string& raw) {
 }  // namespace
 
 std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) {
+    // The journal's reader refuses any other; a name is never resolved as a path.
+    if (!isPlainFileName(step.newName) || !isPlainFileName(step.original)) {
+        throw badFileNameFailure();
+    }
     const StepVerdict verdict = verdictOnStep(folder.fd(), step);
     if (verdict.kind == StepVerdict::Kind::leaveAlone) {
         return verdict.why;
