@@ -124,7 +124,7 @@ void CopyAhead::write() {
         std::optional<PreparedCopy> copy;
         bool full = false;
         try {
-            copy.emplace(prepareCopy(folderFd_, item->from, item->to, temporary_));
+            copy = prepareCopy(folderFd_, item->from, item->to, temporary_);
         } catch (const Failure& failure) {
             // Made again in its turn, which reports why it fails. Where space ran out, the copies
             // after it are not made ahead either: they would take space from a copy before them.

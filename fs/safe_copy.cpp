@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "fs/copy_source.h"
 #include "fs/copy_temporaries.h"
 #include "fs/no_replace.h"
 #include "fs/volume_limits.h"
@@ -322,7 +323,7 @@ void PreparedCopy::drop() {
 
 bool PreparedCopy::sourceUnchanged() const {
     struct stat now {};
-    return fstatat(folderFd_, from_.c_str(), &now, 0) == 0 && sameSource(now, copied_);
+    return fstatat(folderFd_, from_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameSource(now, copied_);
 }
 
 void PreparedCopy::startWriteback() const {
@@ -371,13 +372,17 @@ void PreparedCopy::publish(FolderWays& ways) {
     keepTimesAfterRename(folderFd_, to_, times, ways.times, lock.get());
 }
 
-PreparedCopy prepareCopy(int folderFd, const std::string& from, const std::string& to,
-                         CopyTemporary temporary) {
+namespace {
+
+// The first steps of a copy: the source looked at and opened, and `to` found free.
+CopySource openSource(int folderFd, const std::string& from, const std::string& to) {
     struct stat status {};
-    if (fstatat(folderFd, from.c_str(), &status, 0) != 0) {
+    if (fstatat(folderFd, from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         throwErrno();
     }
-    refuseIfNotRegular(status);
+    if (!S_ISLNK(status.st_mode)) {
+        refuseIfNotRegular(status);
+    }
 
     // Fail early, before any copying, when the name is taken or cannot be used;
     // the final link still refuses to replace a file that appears meanwhile.
@@ -389,15 +394,15 @@ PreparedCopy prepareCopy(int folderFd, const std::string& from, const std::strin
         throwErrno();
     }
 
-    // O_NONBLOCK: should the name have become a pipe since, opening it must not wait.
-    UniqueFd source(openat(folderFd, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (source.get() < 0) {
-        throwErrno();
-    }
-    if (fstat(source.get(), &status) != 0) {
-        throwErrno();
-    }
-    refuseIfNotRegular(status);
+    // Looked at and opened in one step, never through a link (copy_source.h).
+    return CopySource::open(folderFd, from);
+}
+
+}  // namespace
+
+PreparedCopy PreparedCopy::write(int folderFd, const std::string& from, const std::string& to,
+                                 const CopySource& source, CopyTemporary temporary) {
+    const struct stat status = source.status();
     if (!fileFitsIn(folderFd, static_cast<std::uint64_t>(status.st_size))) {
         throw Failure::fromErrno(EFBIG);
     }
@@ -410,17 +415,31 @@ PreparedCopy prepareCopy(int folderFd, const std::string& from, const std::strin
     if (copy.fd_ < 0) {
         copy.fd_ = createCopyTemporary(folderFd, copy.temporaryName_);
     }
-    copyContent(source.get(), copy.fd_);
-    copyAttributes(copy.fd_, status, folderFd);
-    if (fstat(source.get(), &copy.copied_) != 0) {
+    copyContent(source.fd(), copy.fd_);
+    copyAttributes(copy.fd_, ownCopy(copy.fd_, status, folderFd), folderFd);
+    if (fstat(source.fd(), &copy.copied_) != 0) {
         throwErrno();
     }
     return copy;
 }
 
+std::optional<PreparedCopy> prepareCopy(int folderFd, const std::string& from, const std::string& to,
+                                        CopyTemporary temporary) {
+    const CopySource source = openSource(folderFd, from, to);
+    if (source.isLink()) {
+        return std::nullopt;  // nothing to write ahead: a link is made in its turn
+    }
+    return PreparedCopy::write(folderFd, from, to, source, temporary);
+}
+
 void copyRegularFile(int folderFd, const std::string& from, const std::string& to, FolderWays& ways,
                      CopyTemporary temporary) {
-    PreparedCopy copy = prepareCopy(folderFd, from, to, temporary);
+    const CopySource source = openSource(folderFd, from, to);
+    if (source.isLink()) {
+        copyLink(folderFd, source, to);
+        return;
+    }
+    PreparedCopy copy = PreparedCopy::write(folderFd, from, to, source, temporary);
     copy.sync();
     copy.publish(ways);
 }

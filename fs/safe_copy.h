@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "fs/folder_ways.h"
 
 namespace korvane {
+
+class CopySource;
 
 enum class CopyTemporary {
     unnamed,  // an O_TMPFILE, falling back to a named one where the file system has none
@@ -19,12 +22,14 @@ enum class CopyTemporary {
 
 // Copies `from` to the new file `to` in the folder `folderFd`: the content goes to a
 // temporary with every write checked, which takes the source's permission bits (not
-// set-user-ID or set-group-ID) and access and modification times, reaches the disk
-// (fdatasync) and is published under `to` only then, by linkat or a no-replace rename
-// (`ways.rename`, as renameNoReplace finds and keeps it; where that rename resets the file's
-// times, they are given again after it, see kept_times.h). Links to files are followed; any
-// other source that is not a regular file is refused without opening it, so a pipe cannot hang
-// the copy. A source larger than the folder takes (FAT's 4 GiB, the file-size limit) is refused
+// set-user-ID or set-group-ID), group (and as root owner: ownCopy in copy_source.h) and access
+// and modification times, reaches the disk (fdatasync) and is published under `to` only then,
+// by linkat or a no-replace rename (`ways.rename`, as renameNoReplace finds and keeps it; where
+// that rename resets the file's times, they are given again after it, see kept_times.h). A link
+// is never followed: it is copied as a new link with the same text (copy_source.h), also when
+// the file becomes a link while it is copied. Any other source that is not a regular file is
+// refused without opening it, so a pipe cannot hang the copy.
+// A source larger than the folder takes (FAT's 4 GiB, the file-size limit) is refused
 // with EFBIG before anything is written. On a file system that keeps no permissions or
 // times, their refusal is no failure. Throws Failure (EEXIST when `to` exists, the OS's
 // errno, notRegularFileFailure()); on failure `to` is absent and no temporary is left.
@@ -67,7 +72,12 @@ public:
     void publish(FolderWays& ways);
 
 private:
-    friend PreparedCopy prepareCopy(int, const std::string&, const std::string&, CopyTemporary);
+    friend std::optional<PreparedCopy> prepareCopy(int, const std::string&, const std::string&,
+                                                   CopyTemporary);
+    friend void copyRegularFile(int, const std::string&, const std::string&, FolderWays&, CopyTemporary);
+    // The content and attributes of the regular file `source` written to a new temporary.
+    static PreparedCopy write(int folderFd, const std::string& from, const std::string& to,
+                              const CopySource& source, CopyTemporary temporary);
     void drop();
     PreparedCopy(int folderFd, std::string from, std::string to)
         : folderFd_(folderFd), from_(std::move(from)), to_(std::move(to)) {}
@@ -81,10 +91,11 @@ private:
     struct stat copied_ {};      // the source once copied
 };
 
-// The first steps of copyRegularFile: checks, the temporary, content and attributes. Throws as
+// The first steps of copyRegularFile: checks, the temporary, content and attributes; none for a
+// source that is a link (copied as a link in its turn, with nothing to write ahead). Throws as
 // copyRegularFile does, leaving nothing behind.
-PreparedCopy prepareCopy(int folderFd, const std::string& from, const std::string& to,
-                         CopyTemporary temporary = CopyTemporary::unnamed);
+std::optional<PreparedCopy> prepareCopy(int folderFd, const std::string& from, const std::string& to,
+                                        CopyTemporary temporary = CopyTemporary::unnamed);
 
 enum class CopyMethod {
     inKernel,   // the data regions (SEEK_DATA) by copy_file_range, holes left holes, going on by

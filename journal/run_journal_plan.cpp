@@ -19,18 +19,6 @@ void RunJournal::plan(JournalAction action, std::vector<std::pair<std::string, s
     if (steps.empty()) {
         return;
     }
-    if (action == JournalAction::copy) {
-        // Made ahead on the folder's side, so that their syncs are grouped; none is published
-        // before its own call, after its B record.
-        std::vector<std::pair<std::string, std::string>> copies;
-        copies.reserve(steps.size());
-        for (const auto& [from, to] : steps) {
-            if (from != to && isPlainFileName(from) && isPlainFileName(to)) {
-                copies.emplace_back(from, to);
-            }
-        }
-        folder_.expectCopies(copies);
-    }
     std::unique_lock lock(mutex_);
     Stretch stretch{action, std::move(steps)};
     if (ahead == JournalAhead::never) {
@@ -67,8 +55,8 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
         struct stat taken {};
         // A copy never made is believed made when its new name holds the same bytes and times
         // (see undo): a name taken already is no copy of this run's, and the copy will fail.
-        if (from != to && isPlainFileName(from) && isPlainFileName(to) &&
-            ::fstatat(folder_.fd(), from.c_str(), &source, copy ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (from != to && isJournalableName(from) && isJournalableName(to) &&
+            ::fstatat(folder_.fd(), from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
             !(copy && ::fstatat(folder_.fd(), to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)) {
             const int n = first + static_cast<int>(planned.size());
             records += beginRecord(n, stretch.action, from, to, FileIdentity::of(source));

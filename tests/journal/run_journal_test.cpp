@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "fs/copy_ahead.h"
 #include "fs/file_operations.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_store.h"
@@ -284,16 +283,9 @@ TEST_F(RunJournalTest, largePlansJournaledAhead_holdEveryStepInOrder) {
 // each is on the disk when plan returns. A copy whose new name is taken is left out of the
 // plan: a copy never made would otherwise be taken for the file that already bears its name.
 TEST_F(RunJournalTest, plansNeverAhead_areWrittenBeforePlanReturnsOnTheCallersThread) {
-    // The folder's own threads that make the copies ahead are not the journal's.
     const auto threads = [] {
-        std::ptrdiff_t count = 0;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::ifstream comm(task.path() / "comm");
-            std::string name;
-            std::getline(comm, name);
-            count += name == kCopyAheadThreadName ? 0 : 1;
-        }
-        return count;
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
     };
     std::vector<std::pair<std::string, std::string>> steps;
     for (int i = 0; i < 600; ++i) {
@@ -606,6 +598,7 @@ TEST_F(RunJournalTest, aJournalThatRunsOutOfRoom_stopsTheStepAndStaysWhole) {
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
     }
+    fs::permissions(state_.path(), fs::perms::owner_all);  // a tmpfs is open to all: no place for journals
     const auto original = [](int i) { return "Отчёт за квартал " + std::to_string(i) + ".txt"; };
     const auto proposed = [](int i) { return "Otchyot za kvartal " + std::to_string(i) + ".txt"; };
     constexpr int kFiles = 60;
