@@ -45,6 +45,10 @@ Failure journalWriteFailure(int error, const std::string& why) {
 
 Failure divisionByZeroFailure() { return Failure(11, "Division by zero"); }
 
+Failure folderReplacedFailure() {
+    return Failure(1006, "The folder was replaced since its files were listed: read it again");
+}
+
 Failure currentFailure() {
     try {
         throw;

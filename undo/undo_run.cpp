@@ -49,7 +49,11 @@ std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) 
 }
 
 UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks) {
-    FolderHandle folder(plan.folder);
+    // The folder is opened once, and only if it is the one the journal's run was in.
+    FolderHandle folder(plan.folder,
+                        openFolderThatIs(plan.folder, static_cast<dev_t>(plan.journal.folderDevice),
+                                         static_cast<ino_t>(plan.journal.folderInode),
+                                         journalUnusableFailure("the folder is not the one the run was in")));
     UndoMarks marks(plan.folder, plan.journal);
     UndoResult result;
     const std::size_t total = plan.steps.size();
