@@ -128,10 +128,11 @@ private:
     bool changedFiles_ = false;
 
     // Set as the journal starts (under the lock, by whichever thread starts it), read as it ends.
-    std::string path_;       // the journal's, once started
-    bool noLast_ = false;    // the folder had no journal before this run's
-    std::string kept_;       // the last journal's side name while it is kept, else empty
-    FileIdentity keptFile_;  // its device and inode
+    std::string path_;        // the journal's, once started
+    bool noLast_ = false;     // the folder had no journal before this run's
+    bool byContent_ = false;  // the folder's files are told by content (file_fingerprint.h)
+    std::string kept_;        // the last journal's side name while it is kept, else empty
+    FileIdentity keptFile_;   // its device and inode
 };
 
 }  // namespace korvane
