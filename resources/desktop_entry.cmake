@@ -1,4 +1,5 @@
-# Writes the desktop entry at install time, when the prefix is known. Exec names the installed
+# Writes the desktop entry (and the file managers' entries and scripts made the same way) at
+# install time, when the prefix is known. Exec names the installed
 # program by its full path (~/.local/bin, the default prefix's, is not on every user's PATH).
 # A path that holds a space or another character a desktop entry reserves is quoted the way
 # launchers read it: in double quotes, with ", `, $ and \ escaped, and the backslashes doubled
@@ -22,4 +23,7 @@ if(exec MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
   string(REPLACE "\n" "\\n" exec "${exec}")
 endif()
 string(REPLACE "%" "%%" KORVANE_EXEC "${exec}")
+# For a shell script: the path in single quotes, a ' in it written as '\''.
+string(REPLACE "'" "'\\''" quoted "${program}")
+set(KORVANE_PROGRAM "'${quoted}'")
 configure_file("${DESKTOP_IN}" "${DESKTOP_OUT}" @ONLY)
