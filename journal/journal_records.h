@@ -72,6 +72,12 @@ struct MadeStep {
     std::optional<FileIdentity> file;  // a renamed file is its source: no look needed
 };
 
+// Whether a step's name can be in a journal: the name of an entry of the run's folder, never a
+// path (isPlainFileName), and no longer than any file system takes. A journal holding any
+// other is refused whole, since Undo removes and renames what the journal names; a step with
+// such a name is refused before it touches anything, and is not journaled.
+bool isJournalableName(const std::string& name);
+
 // Lower-case hex of raw bytes, and back (none for text that is not such hex).
 std::string hex(std::string_view bytes);
 std::optional<std::string> unhex(std::string_view text);

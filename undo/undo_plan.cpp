@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "fs/file_operations.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_store.h"
 
@@ -27,11 +28,11 @@ std::string shown(const std::string& raw) {
 // every entry that the check at every rebuild of the lists cannot afford.)
 class LookedAt {
 public:
-    explicit LookedAt(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            throw Failure::fromErrno(errno);
-        }
-    }
+    // The folder of the journal's run, opened once, and only if it is still that folder.
+    explicit LookedAt(const RunJournalContents& journal)
+        : fd_(openFolderThatIs(journal.folder, static_cast<dev_t>(journal.folderDevice),
+                               static_cast<ino_t>(journal.folderInode),
+                               journalUnusableFailure("the folder is not the one the run was in"))) {}
     ~LookedAt() { ::close(fd_); }
     LookedAt(const LookedAt&) = delete;
     LookedAt& operator=(const LookedAt&) = delete;
@@ -133,7 +134,7 @@ std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step) {
 // Whether a step of the journal is there to take back, the last steps first: they are the
 // likeliest to be there still.
 bool anyToTakeBack(const RunJournalContents& journal) {
-    const LookedAt folder(journal.folder);
+    const LookedAt folder(journal);
     return std::any_of(journal.steps.rbegin(), journal.steps.rend(),
                        [&](const JournalStep& step) { return toTakeBack(folder.fd(), step).has_value(); });
 }
@@ -215,7 +216,7 @@ std::optional<UndoPlan> planUndo(const std::string& folder) {
     if (!journal) {
         return std::nullopt;
     }
-    const LookedAt looked(journal->folder);
+    const LookedAt looked(*journal);
     UndoPlan plan;
     plan.folder = journal->folder;
     // One file under one name is one thing to take back, however many records name it: a run
