@@ -43,9 +43,10 @@ public:
     // The way of renaming without replacing is found at the first rename or copy and kept.
     void renameFile(const std::string& from, const std::string& to);
     // Copies a regular file into a temporary in the same folder and publishes it under
-    // `to` only when complete, with the source's permissions and modification time.
-    // A source that is not a regular file is refused, and one larger than the folder's file
-    // system takes (FAT's 4 GiB) fails with EFBIG before anything is written.
+    // `to` only when complete, with the source's permissions, group and modification time;
+    // a link is copied as a link, never followed. Any other source is refused, and one
+    // larger than the folder's file system takes (FAT's 4 GiB) fails with EFBIG before
+    // anything is written.
     void copyFile(const std::string& from, const std::string& to);
 
 private:
