@@ -71,8 +71,6 @@ struct TreeRun::Folder {
         looked.fd = fd;
         lookFd = fd;
     }
-    void rename(const std::string& from, const std::string& to) { run->rename(from, to); }
-    void copy(const std::string& from, const std::string& to) { run->copy(from, to); }
 
     // The planned names: every entry of the folder when `complete`, else only the names
     // the run has given so far, the others looked up on disk. Names are kept as the folder
@@ -363,20 +361,18 @@ void TreeRun::treatFile(const std::string& path) {
 
 void TreeRun::treatEntry(Folder& folder, std::string_view raw, std::u32string_view text, EntryType type,
                          const std::string& proposed) {
+    // A failure is never tried again: it is said, and --stop ends the run.
     std::optional<Failure> failure;
-    try {
-        if (options_.dryRun) {
-            plan(folder, {raw, text}, proposed);
-        } else if (options_.copy) {
-            folder.copy(std::string(raw), proposed);
-        } else {
-            folder.rename(std::string(raw), proposed);
-        }
-    } catch (const Failure& caught) {
+    const auto answer = [&](const Failure& caught) {
         failure = caught;
-    }
+        return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
+    };
+    const StepEnd end =
+        options_.dryRun ? askOnFailure([&] { plan(folder, {raw, text}, proposed); }, answer)
+                        : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                           std::string(raw), proposed, answer);
     output_.treated({folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false});
-    if (failure && options_.stop) {
+    if (end == StepEnd::aborted) {
         throw Stop();
     }
 }
