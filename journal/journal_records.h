@@ -50,7 +50,7 @@ struct JournalStep {
     JournalAction action = JournalAction::rename;
     std::string original;              // the name before the run, raw bytes
     std::string newName;               // the name the step gave: the renamed file or the copy
-    FileIdentity source;               // the original file before the step (for a copy, the file it names)
+    FileIdentity source;               // the original entry before the step (a link itself, not followed)
     std::optional<FileIdentity> made;  // the file the step made; none when no D record says so
     bool undone = false;
 };

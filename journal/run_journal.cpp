@@ -233,9 +233,9 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
         planned = takePlanned(lock, action, from, to, n, source);
     }
     if (!planned) {
-        // A copy reads the file that a link names; a rename moves the entry itself.
+        // The entry itself: a rename moves it, and a copy of a link is a link.
         struct stat status {};
-        if (::fstatat(folder_.fd(), from.c_str(), &status, copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folder_.fd(), from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             throw Failure::fromErrno(errno);
         }
         if (fd_ < 0) {
