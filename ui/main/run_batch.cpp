@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/int16.h"
+#include "core/shown_name.h"
 #include "core/text.h"
 
 namespace korvane {
@@ -26,6 +27,8 @@ enum class Step {
     RefreshFiles,
     Rebuild,
     Done,
+    // The user asked to stop: the run ends as an Abort ends it.
+    Stopped,
     // Not steps of their own for the user: the report that a row's file was done, charged
     // to its file step.
     CopyDone,
@@ -71,6 +74,7 @@ Step afterIgnore(Step failed) {
         case Step::Rebuild:
             return Step::Done;
         case Step::Done:
+        case Step::Stopped:
             break;
     }
     return Step::Done;
@@ -83,6 +87,10 @@ public:
     void walk() {
         Step step = Step::Check;
         while (step != Step::Done) {
+            if (step == Step::Stopped) {
+                endAborted();
+                return;
+            }
             try {
                 step = perform(step);
             } catch (const Failure& failure) {
@@ -90,10 +98,7 @@ public:
                                                               ops_.proposedName(rowIndex_), copying_);
                 switch (ops_.ask(message)) {
                     case BatchAnswer::Abort:
-                        ops_.closeProgress();
-                        ops_.showMain();
-                        ops_.refreshFiles();
-                        ops_.rebuildLists();
+                        endAborted();
                         return;
                     case BatchAnswer::Retry:
                         break;  // the same step again, from its start
@@ -106,6 +111,14 @@ public:
     }
 
 private:
+    // The end actions of an Abort (and of a stop), outside the question's protection.
+    void endAborted() {
+        ops_.closeProgress();
+        ops_.showMain();
+        ops_.refreshFiles();
+        ops_.rebuildLists();
+    }
+
     // Runs one step and names the next. State changes only once a step's reads have succeeded,
     // so a Retry starts the step from the state it failed in.
     Step perform(Step step) {
@@ -157,6 +170,9 @@ private:
                 return Step::NextRow;
             case Step::NextRow:
                 rowIndex_ = checkedAdd16(rowIndex_, 1);
+                if (rowIndex_ <= lastRow_ && ops_.stopRequested && ops_.stopRequested()) {
+                    return Step::Stopped;
+                }
                 return rowIndex_ <= lastRow_ ? Step::Progress : Step::CloseProgress;
             case Step::CloseProgress:
                 ops_.closeProgress();
@@ -171,6 +187,7 @@ private:
                 ops_.rebuildLists();
                 return Step::Done;
             case Step::Done:
+            case Step::Stopped:
                 break;
         }
         return Step::Done;
@@ -201,8 +218,8 @@ std::string batchErrorMessage(const Failure& failure, const std::string& origina
                               const std::string& proposed, bool copying) {
     const std::string crlf = "\r\n";
     return "Error " + std::to_string(failure.number()) + ": " + failure.description() + crlf + crlf +
-           (copying ? "Copy" : "Rename") + crlf + toUtf8(decodeFileName(originalRaw)) + crlf + "to" + crlf +
-           proposed;
+           (copying ? "Copy" : "Rename") + crlf + shownFileName(originalRaw) + crlf + "to" + crlf +
+           shownUtf8(proposed);
 }
 
 void RunBatch(const BatchOperations& ops) {
