@@ -127,12 +127,14 @@ private:
     // with a Failure made nothing).
     bool changedFiles_ = false;
 
+    // Whether the folder's files are told by content, not inode (file_fingerprint.h).
+    bool byContent_ = false;
+
     // Set as the journal starts (under the lock, by whichever thread starts it), read as it ends.
-    std::string path_;        // the journal's, once started
-    bool noLast_ = false;     // the folder had no journal before this run's
-    bool byContent_ = false;  // the folder's files are told by content (file_fingerprint.h)
-    std::string kept_;        // the last journal's side name while it is kept, else empty
-    FileIdentity keptFile_;   // its device and inode
+    std::string path_;       // the journal's, once started
+    bool noLast_ = false;    // the folder had no journal before this run's
+    std::string kept_;       // the last journal's side name while it is kept, else empty
+    FileIdentity keptFile_;  // its device and inode
 };
 
 }  // namespace korvane

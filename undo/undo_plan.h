@@ -17,11 +17,12 @@ namespace korvane {
 struct UndoStep {
     int number = 0;  // the journal's step
     JournalAction action = JournalAction::rename;
-    std::string newName;     // the name the run gave (the renamed file, or the copy)
-    std::string original;    // the name before the run
-    FileIdentity made;       // what is under newName if nothing touched it since
-    FileIdentity source;     // the original before the run (a copy is removed only beside it)
-    bool byContent = false;  // files told by content, not inode (journal_records.h)
+    std::string newName;   // the name the run gave (the renamed file, or the copy)
+    std::string original;  // the name before the run
+    FileIdentity made;     // what is under newName if nothing touched it since
+    FileIdentity source;   // the original before the run (a copy is removed only beside it)
+    // Files told by content, not inode (journal_records.h).
+    bool byContent = false;
 };
 
 struct UndoPlan {
