@@ -14,12 +14,13 @@
 #include "batch/folder_run.h"
 #include "core/text.h"
 #include "core/transliteration.h"
-#include "names/case_folding.h"
 #include "fs/file_operations.h"
-#include "names/folder_listing.h"
-#include "names/name_list.h"
+#include "fs/volume_limits.h"
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
+#include "names/case_folding.h"
+#include "names/folder_listing.h"
+#include "names/name_list.h"
 
 namespace korvane {
 namespace {
@@ -98,6 +99,13 @@ struct TreeRun::Folder {
         }
         names.insert(added.emplace_back(folding.any() ? keyOf(fromUtf8(to)) : to));
     }
+    // How long a name the folder's file system takes, asked once.
+    const NameLimit& nameLimit() {
+        if (!limit) {
+            limit = nameLimitOf(lookFd);
+        }
+        return *limit;
+    }
     std::string keyOf(std::u32string_view text) const {
         std::string key;
         appendFoldedName(key, text, folding);
@@ -112,6 +120,7 @@ struct TreeRun::Folder {
     std::optional<FolderRun> run;
     bool complete = false;
     CaseFolding folding;
+    std::optional<NameLimit> limit;
     std::unordered_set<std::string_view> names;
     std::deque<std::string> added;
 };
@@ -386,6 +395,9 @@ void TreeRun::plan(Folder& folder, NameView entry, const std::string& proposed) 
     const std::string from(entry.raw);
     if (!isPlainFileName(from) || !isPlainFileName(proposed)) {
         throw badFileNameFailure();
+    }
+    if (nameLength(proposed, folder.nameLimit()) > folder.nameLimit().most) {
+        throw Failure::fromErrno(ENAMETOOLONG);
     }
     if (from == proposed) {
         return;
