@@ -112,6 +112,16 @@ TEST_F(UnfitNameTest, aProposalHoldingASlash_isMarked) {
     ASSERT_EQ(transRows(), QStringList{QStringLiteral("z/huk.txt")});
     EXPECT_TRUE(marked(w, 0));
     EXPECT_EQ(tip(w, 0), QStringLiteral("Original name: жук.txt\nA file name cannot hold a \"/\""));
+
+    // Run all the same, it is refused as no plain name, and nothing is touched.
+    folder_.makeFolder("work/z");
+    const FolderSnapshot before = snapshot();
+    dialogs_.answerMessage(MessageAnswer::Ignore);
+    pressGo(w);
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              question(badFileNameFailure(), QStringLiteral("жук.txt"), QStringLiteral("z/huk.txt")));
+    EXPECT_TRUE(sameEntries(before, snapshot()));
 }
 
 TEST_F(UnfitNameTest, editRefusesASlashOrANul_withAMessage_andTheProposalStays) {
