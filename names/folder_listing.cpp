@@ -53,8 +53,7 @@ FolderListing readEntries(const std::string& folder, Wanted wanted) {
     constexpr off_t kMostReserved = off_t{16} << 20;
     struct stat info {};
     if (fstat(folderFd, &info) == 0 && info.st_size > 0) {
-        (wanted.files ? files : subfolders)
-            .reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
+        files.reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
     }
     for (;;) {
         errno = 0;
@@ -77,10 +76,11 @@ FolderListing readEntries(const std::string& folder, Wanted wanted) {
             }
             continue;
         }
-        if (isFolder ? wanted.folders : wanted.files) {
-            (isFolder ? subfolders : files).add(entry->d_name);
-        }
+        // Every entry is read, also those not wanted, so that every listing of the folder
+        // reads its names together the same way.
+        (isFolder ? subfolders : files).add(entry->d_name);
     }
+    NameList::readAsOneFolder({&files, &subfolders});
     return {std::move(files), std::move(subfolders)};
 }
 
