@@ -19,6 +19,10 @@ std::string shown(const std::string& raw) {
 }  // namespace
 
 std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) {
+    // The journal's reader refuses any other; a name is never resolved as a path.
+    if (!isPlainFileName(step.newName) || !isPlainFileName(step.original)) {
+        throw badFileNameFailure();
+    }
     const StepVerdict verdict = verdictOnStep(folder.fd(), step);
     if (verdict.kind == StepVerdict::Kind::leaveAlone) {
         return verdict.why;
@@ -45,7 +49,11 @@ std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) 
 }
 
 UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks) {
-    FolderHandle folder(plan.folder);
+    // The folder is opened once, and only if it is the one the journal's run was in.
+    FolderHandle folder(plan.folder,
+                        openFolderThatIs(plan.folder, static_cast<dev_t>(plan.journal.folderDevice),
+                                         static_cast<ino_t>(plan.journal.folderInode),
+                                         journalUnusableFailure("the folder is not the one the run was in")));
     UndoMarks marks(plan.folder, plan.journal);
     UndoResult result;
     const std::size_t total = plan.steps.size();
