@@ -38,7 +38,7 @@ QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
 }
 
 QString candidateToolTip(const CandidateList& candidates, int row) {
-    QString tip = QStringLiteral("Original name: ") + toQString(candidates.originalText(row));
+    QString tip = QStringLiteral("Original name: ") + shownText(candidates.originalText(row));
     // A name read in a legacy code page or repaired from a garbling: how it was read.
     if (const std::string how = describeReading(candidates.reading(row)); !how.empty()) {
         tip += QStringLiteral("\n") + QString::fromStdString(how);
@@ -46,11 +46,11 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
     const CandidateList::Clash clash = candidates.clash(row);
     if (clash.withEntry) {
         tip += QStringLiteral("\nAnother file here is already called \"%1\"")
-                   .arg(toQString(candidates.clashingEntry(row)));
+                   .arg(shownText(candidates.clashingEntry(row)));
     }
     if (clash.withProposal) {
         tip += QStringLiteral("\nAnother file would also be renamed to \"%1\"")
-                   .arg(toQString(candidates.clashingProposal(row)));
+                   .arg(shownText(candidates.clashingProposal(row)));
     }
     if (clash.unfit != UnfitName::none) {
         tip += QStringLiteral("\n") + unfitNameText(candidates, row, clash.unfit);
