@@ -60,7 +60,6 @@ std::optional<std::string> nameFrom(std::string_view field) {
     return unhex(field);
 }
 
-
 // The records of the journal `text` for the folder `key`; throws journalUnusableFailure.
 RunJournalContents parse(std::string_view text, const std::string& key) {
     RunJournalContents contents;
