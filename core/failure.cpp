@@ -39,7 +39,15 @@ Failure journalWriteFailure(int error) {
     return Failure(error, std::string("The journal of this run cannot be written: ") + std::strerror(error));
 }
 
+Failure journalWriteFailure(int error, const std::string& why) {
+    return Failure(error, "The journal of this run cannot be written: " + why);
+}
+
 Failure divisionByZeroFailure() { return Failure(11, "Division by zero"); }
+
+Failure folderReplacedFailure() {
+    return Failure(1006, "The folder was replaced since its files were listed: read it again");
+}
 
 Failure currentFailure() {
     try {

@@ -37,7 +37,12 @@ Failure fieldTooLongFailure();      // a field of the table file is longer than 
 Failure journalUnusableFailure(const std::string& why);
 // The journal of the run under way cannot be written or synced: the errno and its text.
 Failure journalWriteFailure(int error);
+// The same with the program's own reason: "the folder "/x" belongs to another user".
+Failure journalWriteFailure(int error, const std::string& why);
 Failure divisionByZeroFailure();    // a fraction of a list with no rows
+// The folder of a run is no longer the folder its names were read from (it was moved away
+// and another folder or a link put under its path).
+Failure folderReplacedFailure();
 
 // The failure that the exception being handled stands for: the Failure itself, or number 0
 // with the exception's text for any other. Call it only inside a catch block.

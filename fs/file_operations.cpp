@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "core/failure.h"
+#include "fs/copy_ahead.h"
 #include "fs/copy_temporaries.h"
+#include "fs/kept_times.h"
 #include "fs/no_replace.h"
 #include "fs/safe_copy.h"
 #include "fs/volume_limits.h"
@@ -55,6 +59,36 @@ bool isPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+int openSubfolder(int parentFd, const std::string& name) {
+    if (!isPlainFileName(name)) {
+        throw badFileNameFailure();
+    }
+    // The entry itself, whatever it is (a link is not followed), looked at through its own
+    // descriptor, so that what is checked is what is opened.
+    const int entry = openat(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0) {
+        throw Failure::fromErrno(errno);
+    }
+    struct stat status {};
+    int error = 0;
+    if (fstat(entry, &status) != 0) {
+        error = errno;
+    } else if (S_ISLNK(status.st_mode)) {
+        error = ELOOP;
+    } else if (!S_ISDIR(status.st_mode)) {
+        error = ENOTDIR;
+    }
+    const int fd = error == 0 ? openat(entry, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (error == 0 && fd < 0) {
+        error = errno;
+    }
+    close(entry);
+    if (fd < 0) {
+        throw Failure::fromErrno(error);
+    }
+    return fd;
+}
+
 FolderHandle::FolderHandle(const std::string& path)
     : path_(path), fd_(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) {
@@ -63,7 +97,31 @@ FolderHandle::FolderHandle(const std::string& path)
     removeAbandonedTemporaries(fd_);
 }
 
+FolderHandle::FolderHandle(int parentFd, const std::string& name, std::string path)
+    : FolderHandle(std::move(path), openSubfolder(parentFd, name)) {}
+
+FolderHandle::FolderHandle(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+    if (fd_ < 0) {
+        throw Failure::fromErrno(EBADF);
+    }
+    removeAbandonedTemporaries(fd_);
+}
+
+int openFolderThatIs(const std::string& path, dev_t device, ino_t inode, const Failure& otherwise) {
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Failure::fromErrno(errno);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || status.st_dev != device || status.st_ino != inode) {
+        close(fd);
+        throw otherwise;
+    }
+    return fd;
+}
+
 FolderHandle::~FolderHandle() {
+    ahead_.reset();
     close(fd_);
 }
 
@@ -73,7 +131,11 @@ void FolderHandle::renameFile(const std::string& from, const std::string& to) {
         requireExisting(fd_, from);
         return;
     }
-    withClearNameErrors(fd_, from, to, [&] { renameNoReplace(fd_, from, to, way_); });
+    withClearNameErrors(fd_, from, to, [&] {
+        const std::optional<EntryTimes> times = timesToKeep(fd_, from, ways_.times);
+        renameNoReplace(fd_, from, to, ways_.rename);
+        keepTimesAfterRename(fd_, to, times, ways_.times);
+    });
 }
 
 void FolderHandle::copyFile(const std::string& from, const std::string& to) {
@@ -82,7 +144,22 @@ void FolderHandle::copyFile(const std::string& from, const std::string& to) {
         requireExisting(fd_, from);
         return;
     }
-    withClearNameErrors(fd_, from, to, [&] { copyRegularFile(fd_, from, to, way_); });
+    withClearNameErrors(fd_, from, to, [&] {
+        if (ahead_) {
+            if (std::optional<PreparedCopy> copy = ahead_->take(from, to)) {
+                copy->publish(ways_);
+                return;
+            }
+        }
+        copyRegularFile(fd_, from, to, ways_);
+    });
+}
+
+void FolderHandle::expectCopies(const std::vector<std::pair<std::string, std::string>>& copies) {
+    if (!ahead_) {
+        ahead_ = std::make_unique<CopyAhead>(fd_);
+    }
+    ahead_->expect(copies);
 }
 
 }  // namespace korvane

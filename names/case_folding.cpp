@@ -146,6 +146,17 @@ CaseFolding probeCaseFolding(const std::string& folder, const std::vector<const 
     return folding;
 }
 
+CaseFolding probeCaseFolding(int folderFd, const std::vector<const NameList*>& entries) {
+    const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    bool decided = false;
+    const CaseFolding folding = probeOpenFolder(fd, entries, decided);
+    close(fd);
+    return folding;
+}
+
 CaseFolding CaseFoldingCache::of(const std::string& folder, const std::vector<const NameList*>& entries) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {

@@ -19,6 +19,10 @@ std::string shown(const std::string& raw) {
 }  // namespace
 
 std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) {
+    // The journal's reader refuses any other; a name is never resolved as a path.
+    if (!isPlainFileName(step.newName) || !isPlainFileName(step.original)) {
+        throw badFileNameFailure();
+    }
     const StepVerdict verdict = verdictOnStep(folder.fd(), step);
     if (verdict.kind == StepVerdict::Kind::leaveAlone) {
         return verdict.why;
@@ -45,7 +49,11 @@ std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) 
 }
 
 UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks) {
-    FolderHandle folder(plan.folder);
+    // The folder is opened once, and only if it is the one the journal's run was in.
+    FolderHandle folder(plan.folder,
+                        openFolderThatIs(plan.folder, static_cast<dev_t>(plan.journal.folderDevice),
+                                         static_cast<ino_t>(plan.journal.folderInode),
+                                         journalUnusableFailure("the folder is not the one the run was in")));
     UndoMarks marks(plan.folder, plan.journal);
     UndoResult result;
     const std::size_t total = plan.steps.size();
@@ -55,33 +63,30 @@ UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks) {
         if (callbacks.progress) {
             callbacks.progress(done, total, step);
         }
-        for (;;) {
-            try {
+        const StepEnd end = askOnFailure(
+            [&] {
                 const std::optional<std::string> why =
                     callbacks.perform ? callbacks.perform(folder, step) : undoStep(folder, step);
                 if (why) {
                     result.notChangedBack.push_back({step.newName, *why});
-                } else {
-                    try {
-                        marks.markUndone(step.number);
-                    } catch (const Failure&) {
-                        // The step is back; a later undo finds it so by looking.
-                    }
+                    return;
                 }
-                break;
-            } catch (const Failure& failure) {
-                switch (callbacks.ask ? callbacks.ask(failure, step) : UndoAnswer::Ignore) {
-                    case UndoAnswer::Abort:
-                        result.aborted = true;
-                        return result;
-                    case UndoAnswer::Retry:
-                        continue;
-                    case UndoAnswer::Ignore:
-                        result.notChangedBack.push_back({step.newName, failure.description()});
-                        break;
+                try {
+                    marks.markUndone(step.number);
+                } catch (const Failure&) {
+                    // The step is back; a later undo finds it so by looking.
                 }
-                break;
-            }
+            },
+            [&](const Failure& failure) {
+                const StepAnswer answer = callbacks.ask ? callbacks.ask(failure, step) : UndoAnswer::Ignore;
+                if (answer == StepAnswer::Ignore) {
+                    result.notChangedBack.push_back({step.newName, failure.description()});
+                }
+                return answer;
+            });
+        if (end == StepEnd::aborted) {
+            result.aborted = true;
+            return result;
         }
     }
     try {

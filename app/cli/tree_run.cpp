@@ -1,16 +1,18 @@
 #include "app/cli/tree_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "batch/folder_run.h"
+#include "batch/planned_names.h"
+#include "batch/proposal.h"
 #include "core/text.h"
-#include "core/transliteration.h"
 #include "names/case_folding.h"
 #include "fs/file_operations.h"
 #include "names/folder_listing.h"
@@ -36,67 +38,47 @@ std::string folderIdentity(const std::string& folder) {
     return "path:" + folder;
 }
 
+// A descriptor closed with its owner.
+struct OwnedFd {
+    explicit OwnedFd(int owned = -1) : fd(owned) {}
+    ~OwnedFd() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int fd;
+};
+
 }  // namespace
 
-// One folder being treated: the handle every operation goes through and, in a dry run,
-// the names the folder would hold by now, so that a clash shows as it would in a real run.
+// One folder being treated: the run in it (the handle every operation goes through, and its
+// journal), the descriptor every look at it goes through, and, in a dry run, the names the
+// folder would hold by now, so that a clash shows as it would in a real run.
 struct TreeRun::Folder {
     Folder(std::string folderPath, std::string shownAs)
         : path(std::move(folderPath)), shown(std::move(shownAs)) {}
 
-    // The handle, and the journal that makes the run in this folder one that can be taken back.
-    void open(JournalSyncer* syncer) {
-        handle.emplace(path);
-        if (syncer != nullptr) {
-            journal.emplace(*handle, *syncer);
-        }
+    // The run in the open folder `fd` (taken over), journaled unless --no-journal.
+    void open(int fd, JournalSyncer* syncer) {
+        run.emplace(std::make_unique<FolderHandle>(path, fd), RunJournaling{syncer != nullptr, syncer});
+        lookFd = run->folder().fd();
     }
-    void rename(const std::string& from, const std::string& to) {
-        journal ? journal->renameFile(from, to) : handle->renameFile(from, to);
-    }
-    void copy(const std::string& from, const std::string& to) {
-        journal ? journal->copyFile(from, to) : handle->copyFile(from, to);
+    // The folder looked at only (a dry run), through `fd` (taken over).
+    void look(int fd) {
+        looked.fd = fd;
+        lookFd = fd;
     }
 
-    // The planned names: every entry of the folder when `complete`, else only the names
-    // the run has given so far, the others looked up on disk. Names are kept as the folder
-    // compares them: where its file system ignores case, "Zhuk.txt" is there when
-    // "ZHUK.TXT" is.
-    void findFolding(const std::vector<const NameList*>& entries) {
-        folding = probeCaseFolding(path, entries);
-    }
-    void hold(NameView entry) {
-        names.insert(folding.any() ? std::string_view(added.emplace_back(keyOf(entry.text))) : entry.raw);
-    }
-    bool exists(const std::string& name) const {
-        if (names.contains(folding.any() ? keyOf(fromUtf8(name)) : name)) {
-            return true;
-        }
-        struct stat status {};
-        return !complete && lstat(joinPath(path, name).c_str(), &status) == 0;
-    }
-    // `from` takes the name `to`; a copy (no `from`) adds it.
-    void give(const NameView* from, const std::string& to) {
-        if (from != nullptr) {
-            names.erase(folding.any() ? keyOf(from->text) : std::string(from->raw));
-        }
-        names.insert(added.emplace_back(folding.any() ? keyOf(fromUtf8(to)) : to));
-    }
-    std::string keyOf(std::u32string_view text) const {
-        std::string key;
-        appendFoldedName(key, text, folding);
-        return key;
-    }
-
-    std::string path;      // where the folder is opened
+    std::string path;      // how the folder is known (its journal's key)
     std::string shown;     // how its paths are printed ("" for the current folder)
     std::string identity;  // for the folder of file PATHs: folderIdentity(path)
-    std::optional<FolderHandle> handle;
-    std::optional<RunJournal> journal;  // after the handle: it is closed first
-    bool complete = false;
-    CaseFolding folding;
-    std::unordered_set<std::string_view> names;
-    std::deque<std::string> added;
+    OwnedFd looked;        // a dry run's descriptor of the folder
+    int lookFd = -1;       // the open folder: the run's handle, or `looked`
+    std::optional<FolderRun> run;
+    // A dry run's names of the folder as the run would have left them by now.
+    PlannedNames planned;
 };
 
 TreeRun::TreeRun(const CliOptions& options, const LetterTable& letters, RunOutput& output)
@@ -171,12 +153,30 @@ bool TreeRun::treatPath(const std::string& path) {
 }
 
 void TreeRun::treatFolder(const std::string& path) {
+    treatFolder(AT_FDCWD, path, path);
+}
+
+// The folder `name` of the open folder `parentFd`, known as `path`; a PATH of the command line
+// when `parentFd` is AT_FDCWD. Every folder below a PATH is opened from its parent's
+// descriptor, never through a link, and read and worked in through its own: a sub-folder
+// swapped for a link while the run goes on fails (ELOOP), and no path is resolved again.
+void TreeRun::treatFolder(int parentFd, const std::string& name, const std::string& path) {
     // A folder named after files of its own is a run of its own there.
     filesFolder_.reset();
     output_.enterFolder(path);
+    OwnedFd folderFd;
     struct stat status {};
     try {
-        if (stat(path.c_str(), &status) != 0) {
+        if (parentFd == AT_FDCWD) {
+            // The PATH as the user named it, through links.
+            folderFd.fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folderFd.fd < 0) {
+                throw Failure::fromErrno(errno);
+            }
+        } else {
+            folderFd.fd = openSubfolder(parentFd, name);
+        }
+        if (fstat(folderFd.fd, &status) != 0) {
             throw Failure::fromErrno(errno);
         }
         if (std::find(ancestors_.begin(), ancestors_.end(), std::pair(status.st_dev, status.st_ino)) !=
@@ -190,23 +190,24 @@ void TreeRun::treatFolder(const std::string& path) {
 
     // The sub-folders are treated first, each to its end, so that a folder's own entries,
     // its sub-folders' new names included, are one run in it, with one journal. While they
-    // are, this folder holds only their names and no open handle.
+    // are, this folder holds only their names and its descriptor, no handle or journal.
     if (options_.recursive) {
         NameList subfolders;
         try {
-            subfolders = listSubfolders(path);
+            subfolders = listSubfolders(folderFd.fd);
         } catch (const Failure& failure) {
             failed(path, failure);
             return;
         }
         ancestors_.emplace_back(status.st_dev, status.st_ino);
-        for (const NameView name : subfolders) {
-            const std::string child = joinPath(path, std::string(name.raw));
+        for (const NameView subfolder : subfolders) {
+            const std::string childName(subfolder.raw);
+            const std::string child = joinPath(path, childName);
             struct stat childStatus {};
-            if (lstat(child.c_str(), &childStatus) != 0) {
+            if (fstatat(folderFd.fd, childName.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
                 failed(child, Failure::fromErrno(errno));
             } else if (S_ISDIR(childStatus.st_mode)) {  // a link to a folder is not followed
-                treatFolder(child);
+                treatFolder(folderFd.fd, childName, child);
             }
         }
         ancestors_.pop_back();
@@ -216,22 +217,32 @@ void TreeRun::treatFolder(const std::string& path) {
     Folder folder(path, path);
     FolderListing listing;
     try {
-        listing = listFolder(path, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
-        if (!options_.dryRun) {
-            folder.open(syncer_.get());
+        listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
+        if (options_.dryRun) {
+            folder.look(std::exchange(folderFd.fd, -1));
+        } else {
+            folder.open(std::exchange(folderFd.fd, -1), syncer_.get());
         }
     } catch (const Failure& failure) {
         failed(path, failure);
         return;
     }
     if (options_.dryRun) {
-        folder.complete = true;
-        folder.findFolding({&listing.files, &listing.subfolders});
-        for (const NameList* names : {&listing.files, &listing.subfolders}) {
+        // Every name the run could give, counted against every entry of the folder.
+        const std::vector<const NameList*> entries = {&listing.files, &listing.subfolders};
+        std::vector<std::u32string> proposals;
+        for (const NameList* names : entries) {
+            if (names == &listing.subfolders && !options_.folders) {
+                break;
+            }
             for (const NameView name : *names) {
-                folder.hold(name);
+                if (propose(name.text, letters_, latin_)) {
+                    proposals.push_back(latin_);
+                }
             }
         }
+        folder.planned.reset(probeCaseFolding(folder.lookFd, entries),
+                             std::vector<std::u32string_view>(proposals.begin(), proposals.end()), entries);
     }
     treatEntries(folder, listing.files, EntryType::file);
     // Deepest first: the sub-folders' own contents are done, and every path printed for
@@ -243,36 +254,31 @@ void TreeRun::treatFolder(const std::string& path) {
 
 void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type) {
     // The journal is told each stretch of steps while the one before it is made, and writes
-    // it ahead in one go. Stretches start small, so the first steps wait little for it.
-    constexpr std::size_t kFirstStretch = 256;
-    constexpr std::size_t kLargestStretch = 4096;
+    // it ahead in one go (FolderRun says how large; a dry run takes the largest).
+    constexpr std::size_t kDryStretch = 4096;
     struct Stretch {
         std::vector<NameView> names;
         std::vector<std::string> proposed;
     };
     std::size_t next = 0;
-    std::size_t size = kFirstStretch;
     // The next stretch of candidates, told to the journal.
     const auto planNext = [&] {
+        const std::size_t size = folder.run ? folder.run->nextStretchSize() : kDryStretch;
         Stretch stretch;
         for (; next < names.size() && stretch.names.size() < size; ++next) {
             const NameView name = names[next];
-            if (isRusWord(name.text)) {
-                latin_.clear();
-                appendToTrans(latin_, name.text, letters_);
+            if (propose(name.text, letters_, latin_)) {
                 stretch.names.push_back(name);
                 stretch.proposed.push_back(toUtf8(latin_));
             }
         }
-        size = std::min(size * 2, kLargestStretch);
-        if (folder.journal && !stretch.names.empty()) {
+        if (folder.run && !stretch.names.empty()) {
             std::vector<std::pair<std::string, std::string>> steps;
             steps.reserve(stretch.names.size());
             for (std::size_t i = 0; i < stretch.names.size(); ++i) {
                 steps.emplace_back(std::string(stretch.names[i].raw), stretch.proposed[i]);
             }
-            folder.journal->plan(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                 std::move(steps));
+            folder.run->plan(options_.copy ? JournalAction::copy : JournalAction::rename, std::move(steps));
         }
         return stretch;
     };
@@ -291,7 +297,7 @@ void TreeRun::treatFile(const std::string& path) {
     const std::string folderPath = folderOfFile(path);
     NameList name;  // the name read as a folder's listing reads it
     name.add(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
-    if (!isRusWord(name[0].text)) {
+    if (!propose(name[0].text, letters_, latin_)) {
         return;
     }
     const std::string shownFolder = slash == std::string::npos ? std::string() : folderPath;
@@ -301,10 +307,16 @@ void TreeRun::treatFile(const std::string& path) {
         auto folder = std::make_unique<Folder>(folderPath, shownFolder);
         folder->identity = std::move(identity);
         try {
+            // The folder as the PATH names it, through links.
+            const int fd = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                throw Failure::fromErrno(errno);
+            }
             if (options_.dryRun) {
-                folder->findFolding({&name});
+                folder->look(fd);
+                folder->planned.resetUnlisted(probeCaseFolding(fd, {&name}), fd);
             } else {
-                folder->open(syncer_.get());
+                folder->open(fd, syncer_.get());
             }
         } catch (const Failure& failure) {
             failed(folderPath, failure);
@@ -315,27 +327,23 @@ void TreeRun::treatFile(const std::string& path) {
     // The folder may have been named another way for an earlier file: each file is printed
     // as it was named.
     filesFolder_->shown = shownFolder;
-    latin_.clear();
-    appendToTrans(latin_, name[0].text, letters_);
     treatEntry(*filesFolder_, name[0].raw, name[0].text, EntryType::file, toUtf8(latin_));
 }
 
 void TreeRun::treatEntry(Folder& folder, std::string_view raw, std::u32string_view text, EntryType type,
                          const std::string& proposed) {
+    // A failure is never tried again: it is said, and --stop ends the run.
     std::optional<Failure> failure;
-    try {
-        if (options_.dryRun) {
-            plan(folder, {raw, text}, proposed);
-        } else if (options_.copy) {
-            folder.copy(std::string(raw), proposed);
-        } else {
-            folder.rename(std::string(raw), proposed);
-        }
-    } catch (const Failure& caught) {
+    const auto answer = [&](const Failure& caught) {
         failure = caught;
-    }
+        return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
+    };
+    const StepEnd end =
+        options_.dryRun ? askOnFailure([&] { plan(folder, {raw, text}, proposed); }, answer)
+                        : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                           std::string(raw), proposed, answer);
     output_.treated({folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false});
-    if (failure && options_.stop) {
+    if (end == StepEnd::aborted) {
         throw Stop();
     }
 }
@@ -351,17 +359,18 @@ void TreeRun::plan(Folder& folder, NameView entry, const std::string& proposed) 
     }
     if (options_.copy) {
         struct stat source {};
-        if (stat(joinPath(folder.path, from).c_str(), &source) != 0) {
+        if (fstatat(folder.lookFd, from.c_str(), &source, 0) != 0) {
             throw Failure::fromErrno(errno);
         }
         if (!S_ISREG(source.st_mode)) {
             throw notRegularFileFailure();
         }
     }
-    if (folder.exists(proposed)) {
+    const std::u32string proposedText = fromUtf8(proposed);
+    if (folder.planned.taken(proposedText)) {
         throw Failure::fromErrno(EEXIST);
     }
-    folder.give(options_.copy ? nullptr : &entry, proposed);
+    folder.planned.give(options_.copy ? nullptr : &entry, proposedText);
 }
 
 void TreeRun::failed(const std::string& shownPath, const Failure& failure) {

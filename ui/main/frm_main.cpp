@@ -1,7 +1,11 @@
 #include "ui/main/frm_main.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <algorithm>
@@ -9,7 +13,6 @@
 
 #include "core/int16.h"
 #include "core/letters_location.h"
-#include "core/transliteration.h"
 #include "fs/drives.h"
 #include "names/folder_read_ahead.h"
 #include "ui/controls/app_icon.h"
@@ -17,6 +20,7 @@
 #include "ui/letters/letters_command.h"
 #include "ui/main/frm_main_accessible.h"
 #include "ui/main/main_layout.h"
+#include "ui/main/open_folder.h"
 #include "ui/main/run_batch_on_window.h"
 #include "ui/main/undo_on_window.h"
 
@@ -55,6 +59,7 @@ frmMain::frmMain(Dialogs& dialogs, QWidget* parent, DriveList::DriveSource drive
     setSizeGripEnabled(false);
     installFrmMainAccessible();
     buildControls(std::move(drives));
+    setAcceptDrops(true);
     if (parent == nullptr) {
         // Placed where the window system puts a new window. A dialog without an owner centres
         // itself on the screen unless told it has been placed, and it centres itself by moving,
@@ -211,7 +216,7 @@ NameList frmMain::readFolder(const std::string& folder) {
         readAhead = std::exchange(readAhead_, nullptr)->take(folder);
     }
     FolderListing listing = readAhead ? std::move(*readAhead) : listFolder(folder);
-    File1_->setPath(folder, std::move(listing.files));
+    File1_->setPath(folder, std::move(listing.files), listing.folder);
     subfoldersOf_ = folder;
     subfolders_ = listing.subfolders;
     return std::move(listing.subfolders);
@@ -249,24 +254,7 @@ void frmMain::RebuildLists() {
     ListTrans_->hide();
     ListRus_->beginRowsReset();
     ListTrans_->beginRowsReset();
-    candidates_.clear();
-    const int n = File1_->count();
-    candidates_.reserve(static_cast<std::size_t>(std::min(n, kMaxRows)));
-    int leftOut = 0;
-    std::u32string latin;  // one buffer for every row's Latin name
-    for (int i = 0; i < n; ++i) {
-        const NameView name = File1_->name(i);
-        if (!isRusWord(name.text)) {
-            continue;
-        }
-        if (candidates_.size() == kMaxRows) {
-            ++leftOut;
-            continue;
-        }
-        latin.clear();
-        appendToTrans(latin, name.text, Letters_);
-        candidates_.append(name, latin);  // checked
-    }
+    const int leftOut = candidates_.fill(File1_->names(), Letters_, kMaxRows);
     // Proposals that take the name of another file, folder or link of the folder, or of
     // another row, are marked; the folder's file system decides whether case tells
     // names apart.
@@ -346,6 +334,42 @@ void frmMain::cmdUndo_Click() {
 
 void frmMain::cmdAlpha_Click() {
     runLettersCommand(this, dialogs_, [this] { load(); });
+}
+
+void frmMain::openFolder(const std::string& folder) {
+    const std::string target = folderToOpen(folder);
+    try {
+        setFromStep([this, &target] { Dir1_->setPath(target, FolderList::DriveText::itself); });
+    } catch (const std::exception&) {
+        tellFolderNotOpened(*this, target, currentFailure());
+        return;
+    }
+    // The drive of the folder shown, selected without a drive change (which would show the
+    // drive's current folder instead).
+    const QSignalBlocker quiet(Drive1_);
+    Drive1_->setDrive(driveOf(Dir1_->path()));
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && droppedFolder(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData() != nullptr && droppedFolder(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    const std::optional<std::string> folder =
+        event->mimeData() != nullptr ? droppedFolder(*event->mimeData()) : std::nullopt;
+    if (!folder) {
+        return;
+    }
+    event->acceptProposedAction();
+    runRaised([this, &folder] { openFolder(*folder); });
 }
 
 void frmMain::keyPressEvent(QKeyEvent* event) {

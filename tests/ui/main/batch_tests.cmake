@@ -9,8 +9,8 @@ korvane_add_test(run_batch_fault_tests
 
 # Go! on the real windows.
 korvane_add_test(run_batch_go_tests
-  SOURCES run_batch_go_test.cpp main_window_fixture.cpp
-  LIBS korvane_main
+  SOURCES run_batch_go_test.cpp run_batch_journal_lost_test.cpp main_window_fixture.cpp
+  LIBS korvane_main Qt6::Test
   GUI)
 target_compile_definitions(run_batch_go_tests PRIVATE
   KORVANE_DEFAULT_LETTERS="${PROJECT_SOURCE_DIR}/resources/Letters.txt")
@@ -18,4 +18,4 @@ target_compile_definitions(run_batch_go_tests PRIVATE
 # The candidates that the lists show and the batch run reads.
 korvane_add_test(candidate_list_tests
   SOURCES candidate_list_test.cpp
-  LIBS korvane_candidates)
+  LIBS korvane_batch)
