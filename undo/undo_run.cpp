@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "core/text.h"
+#include "core/shown_name.h"
 #include "fs/file_operations.h"
 #include "undo/undo_marks.h"
 
@@ -13,7 +13,7 @@ namespace korvane {
 namespace {
 
 std::string shown(const std::string& raw) {
-    return toUtf8(decodeFileName(raw));
+    return shownFileName(raw);
 }
 
 }  // namespace
