@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "fs/file_fingerprint.h"
 
 namespace korvane {
 
@@ -109,6 +111,21 @@ bool listsExactly(int folderFd, const std::string& name) {
     return listed;
 }
 
+// Where inode numbers cannot be trusted (sshfs numbers each name as it meets it: the two names
+// of one file have two numbers), two names are taken for one file when both are regular files
+// with more than one name and the same size, modification time and fingerprint
+// (file_fingerprint.h): what a rename by link leaves when it stops between its two steps.
+bool twoNamesByContent(int folderFd, const std::string& from, const std::string& to,
+                       const struct stat& source, const struct stat& target) {
+    if (!S_ISREG(target.st_mode) || target.st_nlink < 2 || source.st_size != target.st_size ||
+        source.st_mtim.tv_sec != target.st_mtim.tv_sec || source.st_mtim.tv_nsec != target.st_mtim.tv_nsec ||
+        !identifiesByContent(folderFd)) {
+        return false;
+    }
+    const std::optional<std::uint64_t> print = fingerprintOf(folderFd, from);
+    return print && print == fingerprintOf(folderFd, to);
+}
+
 // When `to` exists: if `from` and `to` are two names of one regular file (a rename by link that
 // stopped between its two steps), the rename is finished by removing `from`. If `to` is `from`
 // in another case on a file system that ignores case (an edit of the name's case alone), it
@@ -129,7 +146,8 @@ void finishOrRefuse(int folderFd, const std::string& from, const std::string& to
     struct stat target {};
     if (fstatat(folderFd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
         fstatat(folderFd, to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(source.st_mode) &&
-        source.st_nlink >= 2 && sameEntry(source, target)) {
+        source.st_nlink >= 2 &&
+        (sameEntry(source, target) || twoNamesByContent(folderFd, from, to, source, target))) {
         if (unlinkat(folderFd, from.c_str(), 0) != 0) {
             throw Failure::fromErrno(errno);
         }
