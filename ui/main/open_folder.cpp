@@ -44,7 +44,7 @@ std::optional<std::string> droppedFolder(const QMimeData& data) {
 
 void tellFolderNotOpened(frmMain& window, const std::string& folder, const Failure& failure) {
     const QString text = frmMain::tr("Cannot open the folder \"%1\": %2")
-                             .arg(toQString(decodeFileName(folder)), failureText(failure));
+                             .arg(shownText(decodeFileName(folder)), failureText(failure));
     window.dialogs().message(&window, text, MessageButtons::Ok, MessageIcon::Critical);
 }
 
