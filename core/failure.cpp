@@ -39,6 +39,14 @@ Failure journalWriteFailure(int error) {
     return Failure(error, std::string("The journal of this run cannot be written: ") + std::strerror(error));
 }
 
+Failure folderBusyFailure() {
+    return Failure(1006, "Another Korvane run is working in this folder");
+}
+
+Failure reservationTakenFailure(const std::string& name) {
+    return Failure(1007, "Another program is writing to \"" + name + "\"");
+}
+
 Failure divisionByZeroFailure() { return Failure(11, "Division by zero"); }
 
 Failure currentFailure() {

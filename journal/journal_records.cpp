@@ -97,6 +97,14 @@ std::string beginRecord(int n, JournalAction action, const std::string& from, co
                   nameField(from) + ' ' + nameField(to) + ' ' + identityFields(source));
 }
 
+std::string traceRecord(std::string_view kind, int n) {
+    return record(std::string(kind) + ' ' + std::to_string(n));
+}
+
+std::string movedAsideRecord(int n, const std::string& aside) {
+    return record("M " + std::to_string(n) + ' ' + nameField(aside));
+}
+
 // The D records of made steps: each with the file it made, looked at in `folderFd` when the
 // step does not know it already. A step whose file is gone has none.
 std::string doneRecords(int folderFd, const std::vector<MadeStep>& made) {

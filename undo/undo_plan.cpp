@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_store.h"
+#include "journal/run_recovery.h"
 
 namespace korvane {
 namespace {
@@ -150,6 +151,7 @@ std::size_t UndoPlan::copied() const {
 }
 
 bool lastRunCanBeUndone(const std::string& folder) {
+    putBackKeptJournal(folder);
     const std::optional<RunJournalContents> journal = readRunJournal(folder);
     return journal && anyToTakeBack(*journal);
 }
@@ -164,6 +166,7 @@ std::optional<UndoCheck::Stamp> UndoCheck::stampOf(const std::string& path) {
 }
 
 bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
+    putBackKeptJournal(folder);
     const std::string path = journalPathFor(folder);
     const std::optional<Stamp> stamp = stampOf(path);
     if (!stamp) {
@@ -211,6 +214,7 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
 }
 
 std::optional<UndoPlan> planUndo(const std::string& folder) {
+    putBackKeptJournal(folder);
     std::optional<RunJournalContents> journal = readRunJournal(folder);
     if (!journal) {
         return std::nullopt;
