@@ -6,7 +6,9 @@
 # make bench-cli  the same, then korvane-cli side by side with the floor and the tools a user
 #             would pick instead (installs hyperfine, detox, rename, time); CLI_MILLION=1 adds
 #             the folder of 1,000,000 files
-# make install    build optimised and install for the user in PREFIX (default ~/.local)
+# make deb        build the Debian packages korvane and korvane-cli into build/deb/
+# make install    build optimised and install for the user in PREFIX (default ~/.local);
+#                 installs only the packages that building needs
 # make uninstall  remove what make install put in PREFIX; the user's own table stays
 
 PRESET ?= dev
@@ -15,7 +17,7 @@ BIN := build/$(PRESET)/bin
 FUZZ_SECONDS ?= 60
 PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run test sanitize fuzz bench bench-cli install uninstall clean
+.PHONY: deps configure build run test sanitize fuzz bench bench-cli deb install uninstall clean
 
 deps:
 	@scripts/install-deps
@@ -57,7 +59,12 @@ bench-cli:
 	@bench/cli-side-by-side build/release/bin
 	@if [ -n "$(CLI_MILLION)" ]; then bench/cli-million build/release/bin; fi
 
-install: deps
+deb:
+	@scripts/install-deps --deb
+	@scripts/make-deb build/deb
+
+install:
+	@scripts/install-deps --build
 	@cmake --preset install >/dev/null
 	@cmake --build --preset install
 	@cmake --install build/install --prefix "$(PREFIX)"

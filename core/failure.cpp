@@ -40,14 +40,22 @@ Failure journalWriteFailure(int error) {
 }
 
 Failure folderBusyFailure() {
-    return Failure(1006, "Another Korvane run is working in this folder");
+    return Failure(1007, "Another Korvane run is working in this folder");
 }
 
 Failure reservationTakenFailure(const std::string& name) {
-    return Failure(1007, "Another program is writing to \"" + name + "\"");
+    return Failure(1008, "Another program is writing to \"" + name + "\"");
+}
+
+Failure journalWriteFailure(int error, const std::string& why) {
+    return Failure(error, "The journal of this run cannot be written: " + why);
 }
 
 Failure divisionByZeroFailure() { return Failure(11, "Division by zero"); }
+
+Failure folderReplacedFailure() {
+    return Failure(1006, "The folder was replaced since its files were listed: read it again");
+}
 
 Failure currentFailure() {
     try {

@@ -42,7 +42,12 @@ Failure folderBusyFailure();
 // The empty file that reserved `name` for a rename was written to or replaced by another program
 // before the rename: the rename was not made, and both files are kept.
 Failure reservationTakenFailure(const std::string& name);
+// The same with the program's own reason: "the folder "/x" belongs to another user".
+Failure journalWriteFailure(int error, const std::string& why);
 Failure divisionByZeroFailure();    // a fraction of a list with no rows
+// The folder of a run is no longer the folder its names were read from (it was moved away
+// and another folder or a link put under its path).
+Failure folderReplacedFailure();
 
 // The failure that the exception being handled stands for: the Failure itself, or number 0
 // with the exception's text for any other. Call it only inside a catch block.

@@ -144,6 +144,10 @@ void writeAll(int fd, std::string_view bytes) {
             }
             throw Failure::fromErrno(errno);
         }
+        if (written == 0) {
+            // Nothing written and no error: asking again would write nothing again.
+            throw Failure::fromErrno(ENOSPC);
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }

@@ -1,17 +1,17 @@
 #include "fs/drives.h"
 
 #include <dirent.h>
+#include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QStorageInfo>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
 
 #include "core/failure.h"
-#include "core/text.h"
+#include "fs/mount_table.h"
 
 namespace korvane {
 
@@ -51,6 +51,24 @@ std::string parentOf(const std::string& path) {
     return trimmed.substr(0, slash);
 }
 
+// Whether the volume at `mountPoint` can be reached and has room for anything: a mount of no
+// blocks is a pseudo file system whatever its type says.
+bool hasBlocks(const std::string& mountPoint) {
+    struct statvfs volume {};
+    return ::statvfs(mountPoint.c_str(), &volume) == 0 && volume.f_blocks > 0;
+}
+
+// The path with every link resolved; empty when it does not exist (or cannot be reached).
+std::string resolved(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string out(real);
+    ::free(real);
+    return out;
+}
+
 }  // namespace
 
 bool isUserVolume(std::string_view mountPoint, std::string_view fsType) {
@@ -86,13 +104,9 @@ bool isUserVolume(std::string_view mountPoint, std::string_view fsType) {
 
 std::vector<std::string> systemDrives() {
     std::vector<std::string> drives{"/"};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid()) {
-            continue;
-        }
-        const std::string root = volume.rootPath().toStdString();
-        if (isUserVolume(root, volume.fileSystemType().toStdString())) {
-            drives.push_back(root);
+    for (const Mount& mount : currentMounts()) {
+        if (isUserVolume(mount.mountPoint, mount.fsType) && hasBlocks(mount.mountPoint)) {
+            drives.push_back(mount.mountPoint);
         }
     }
     std::sort(drives.begin(), drives.end());
@@ -102,19 +116,21 @@ std::vector<std::string> systemDrives() {
 
 std::string driveOf(const std::string& path) {
     std::string candidate = path.empty() || path.front() != '/' ? workingFolder() + "/" + path : path;
-    // Qt takes paths as text: a name that is not UTF-8 (or does not exist) is answered by
-    // the nearest parent that is. A mount point is never below the path it holds.
-    while (candidate != "/") {
-        if (isValidUtf8(candidate)) {
-            const QStorageInfo volume(QString::fromStdString(candidate));
-            if (volume.isValid()) {
-                return volume.rootPath().toStdString();
-            }
-        }
+    // A path that does not exist (yet) is answered by its nearest existing parent; links are
+    // resolved first, as the volume is the one the link leads to.
+    std::string real = resolved(candidate);
+    while (real.empty() && candidate != "/") {
         candidate = parentOf(candidate);
+        real = resolved(candidate);
     }
-    const QStorageInfo root(QStringLiteral("/"));
-    return root.isValid() ? root.rootPath().toStdString() : std::string("/");
+    // The deepest mount point that holds the path: a mount point is never below the path.
+    std::string drive = "/";
+    for (const Mount& mount : currentMounts()) {
+        if (mount.mountPoint.size() > drive.size() && isAtOrUnder(real, mount.mountPoint)) {
+            drive = mount.mountPoint;
+        }
+    }
+    return drive;
 }
 
 std::string currentFolderOf(const std::string& drive) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "core/failure.h"
 #include "fs/copy_temporaries.h"
@@ -55,12 +56,65 @@ bool isPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+int openSubfolder(int parentFd, const std::string& name) {
+    if (!isPlainFileName(name)) {
+        throw badFileNameFailure();
+    }
+    // The entry itself, whatever it is (a link is not followed), looked at through its own
+    // descriptor, so that what is checked is what is opened.
+    const int entry = openat(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0) {
+        throw Failure::fromErrno(errno);
+    }
+    struct stat status {};
+    int error = 0;
+    if (fstat(entry, &status) != 0) {
+        error = errno;
+    } else if (S_ISLNK(status.st_mode)) {
+        error = ELOOP;
+    } else if (!S_ISDIR(status.st_mode)) {
+        error = ENOTDIR;
+    }
+    const int fd = error == 0 ? openat(entry, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (error == 0 && fd < 0) {
+        error = errno;
+    }
+    close(entry);
+    if (fd < 0) {
+        throw Failure::fromErrno(error);
+    }
+    return fd;
+}
+
 FolderHandle::FolderHandle(const std::string& path)
     : path_(path), fd_(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) {
         throw Failure::fromErrno(errno);
     }
     removeAbandonedTemporaries(fd_);
+}
+
+FolderHandle::FolderHandle(int parentFd, const std::string& name, std::string path)
+    : FolderHandle(std::move(path), openSubfolder(parentFd, name)) {}
+
+FolderHandle::FolderHandle(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+    if (fd_ < 0) {
+        throw Failure::fromErrno(EBADF);
+    }
+    removeAbandonedTemporaries(fd_);
+}
+
+int openFolderThatIs(const std::string& path, dev_t device, ino_t inode, const Failure& otherwise) {
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Failure::fromErrno(errno);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || status.st_dev != device || status.st_ino != inode) {
+        close(fd);
+        throw otherwise;
+    }
+    return fd;
 }
 
 FolderHandle::~FolderHandle() {

@@ -1,8 +1,11 @@
 #pragma once
 // Renaming and copying inside one folder, without ever replacing or half-writing a file.
 
+#include <sys/types.h>
+
 #include <string>
 
+#include "core/failure.h"
 #include "fs/no_replace.h"
 
 namespace korvane {
@@ -12,8 +15,17 @@ namespace korvane {
 class FolderHandle {
 public:
     // Opens the folder and removes the temporaries that copies killed before they finished left
-    // in it (copy_temporaries.h). Throws Failure when the folder cannot be opened.
+    // in it (copy_temporaries.h). Throws Failure when the folder cannot be opened. The path is
+    // resolved as given, links included: it is the folder the user named.
     explicit FolderHandle(const std::string& path);
+    // Opens the entry `name` of the open folder `parentFd` (O_NOFOLLOW | O_DIRECTORY): a link
+    // there, or anything but a folder, is refused (ELOOP, ENOTDIR), so that a sub-folder
+    // swapped for a link can never lead the run elsewhere. `path` is how the folder is known
+    // (its journal's key, the paths printed). Sweeps temporaries as above.
+    FolderHandle(int parentFd, const std::string& name, std::string path);
+    // Takes over `fd`, an open folder known as `path` (closed by the handle, also when the
+    // constructor throws). Sweeps temporaries as above.
+    FolderHandle(std::string path, int fd);
     ~FolderHandle();
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
@@ -31,9 +43,10 @@ public:
     // The way of renaming without replacing is found at the first rename or copy and kept.
     void renameFile(const std::string& from, const std::string& to);
     // Copies a regular file into a temporary in the same folder and publishes it under
-    // `to` only when complete, with the source's permissions and modification time.
-    // A source that is not a regular file is refused, and one larger than the folder's file
-    // system takes (FAT's 4 GiB) fails with EFBIG before anything is written.
+    // `to` only when complete, with the source's permissions, group and modification time;
+    // a link is copied as a link, never followed. Any other source is refused, and one
+    // larger than the folder's file system takes (FAT's 4 GiB) fails with EFBIG before
+    // anything is written.
     void copyFile(const std::string& from, const std::string& to);
 
 private:
@@ -46,5 +59,17 @@ private:
 // holding neither "/" nor NUL. The operations above refuse any other name with
 // badFileNameFailure(); it is never resolved as a path.
 bool isPlainFileName(const std::string& name);
+
+// Opens the entry `name` of the open folder `parentFd` as a folder to read, never through a
+// link (O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC). Throws Failure: ELOOP for a link,
+// ENOTDIR for anything else that is not a folder, badFileNameFailure() for a name that is not
+// plain.
+int openSubfolder(int parentFd, const std::string& name);
+
+// Opens the folder `path` (O_PATH | O_DIRECTORY, the path resolved once, as given) and checks
+// that it is the folder of device `device` and inode `inode`, for a handle to take over
+// (FolderHandle(path, fd)) only once it is known to be that folder. Throws Failure: the OS's
+// when it cannot be opened, `otherwise` when it is another folder.
+int openFolderThatIs(const std::string& path, dev_t device, ino_t inode, const Failure& otherwise);
 
 }  // namespace korvane

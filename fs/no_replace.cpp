@@ -35,7 +35,8 @@ bool sameEntry(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Calls `each` with the name of every entry of the folder; false when it cannot be read.
+// Calls `each` with the name of every entry of the folder; false, with errno, when it cannot be
+// read to its end (a listing that fails part-way has not shown every entry).
 bool forEachEntry(int folderFd, const std::function<void(std::string_view)>& each) {
     const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -43,14 +44,23 @@ bool forEachEntry(int folderFd, const std::function<void(std::string_view)>& eac
     }
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return false;
     }
-    while (const dirent* entry = readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            break;
+        }
         each(entry->d_name);
     }
+    const int error = errno;
     closedir(dir);
-    return true;
+    errno = error;
+    return error == 0;
 }
 
 // The name with every letter case-folded as Unicode defines it, which folds every pair of
@@ -88,9 +98,15 @@ bool isOtherCaseOfItself(int folderFd, const std::string& from, const std::strin
     return read && same == 1 && fromListed;
 }
 
+// Whether the folder lists `name` itself; throws the listing's failure when it could not be read
+// to its end without showing the name.
 bool listsExactly(int folderFd, const std::string& name) {
     bool listed = false;
-    forEachEntry(folderFd, [&](std::string_view entry) { listed = listed || entry == name; });
+    const bool read =
+        forEachEntry(folderFd, [&](std::string_view entry) { listed = listed || entry == name; });
+    if (!listed && !read) {
+        throw Failure::fromErrno(errno);
+    }
     return listed;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "fs/copy_source.h"
 #include "fs/copy_temporaries.h"
 #include "fs/no_replace.h"
 #include "fs/volume_limits.h"
@@ -242,10 +243,12 @@ void publishUnnamed(int fd, int folderFd, const std::string& to) {
 void copyRegularFile(int folderFd, const std::string& from, const std::string& to, NoReplaceWay& way,
                      CopyTemporary temporary) {
     struct stat status {};
-    if (fstatat(folderFd, from.c_str(), &status, 0) != 0) {
+    if (fstatat(folderFd, from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         throwErrno();
     }
-    refuseIfNotRegular(status);
+    if (!S_ISLNK(status.st_mode)) {
+        refuseIfNotRegular(status);
+    }
 
     // Fail early, before any copying, when the name is taken or cannot be used;
     // the final link still refuses to replace a file that appears meanwhile.
@@ -257,15 +260,13 @@ void copyRegularFile(int folderFd, const std::string& from, const std::string& t
         throwErrno();
     }
 
-    // O_NONBLOCK: should the name have become a pipe since, opening it must not wait.
-    UniqueFd source(openat(folderFd, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (source.get() < 0) {
-        throwErrno();
+    // Looked at and opened in one step, never through a link (copy_source.h).
+    const CopySource source = CopySource::open(folderFd, from);
+    if (source.isLink()) {
+        copyLink(folderFd, source, to);
+        return;
     }
-    if (fstat(source.get(), &status) != 0) {
-        throwErrno();
-    }
-    refuseIfNotRegular(status);
+    status = source.status();
     if (!fileFitsIn(folderFd, static_cast<std::uint64_t>(status.st_size))) {
         throw Failure::fromErrno(EFBIG);
     }
@@ -273,15 +274,15 @@ void copyRegularFile(int folderFd, const std::string& from, const std::string& t
     if (temporary == CopyTemporary::unnamed) {
         UniqueFd target(openUnnamedTemporary(folderFd));
         if (target.get() >= 0) {
-            copyContent(source.get(), target.get());
-            copyAttributes(target.get(), status, folderFd);
+            copyContent(source.fd(), target.get());
+            copyAttributes(target.get(), ownCopy(target.get(), status, folderFd), folderFd);
             publishUnnamed(target.get(), folderFd, to);
             return;
         }
     }
     NamedTemporary target(folderFd);
-    copyContent(source.get(), target.fd());
-    copyAttributes(target.fd(), status, folderFd);
+    copyContent(source.fd(), target.fd());
+    copyAttributes(target.fd(), ownCopy(target.fd(), status, folderFd), folderFd);
     target.publish(to, way);
 }
 

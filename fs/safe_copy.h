@@ -15,10 +15,12 @@ enum class CopyTemporary {
 
 // Copies `from` to the new file `to` in the folder `folderFd`: the content goes to a
 // temporary with every write checked, which takes the source's permission bits (not
-// set-user-ID or set-group-ID) and access and modification times, and is published
-// under `to` only when complete, by linkat or a no-replace rename (`way`, as
-// renameNoReplace finds and keeps it). Links to files are followed; any other source that
-// is not a regular file is refused without opening it, so a pipe cannot hang the copy.
+// set-user-ID or set-group-ID), group (and as root owner: ownCopy in copy_source.h) and access
+// and modification times, and is published under `to` only when complete, by linkat or a
+// no-replace rename (`way`, as renameNoReplace finds and keeps it). A link is never followed:
+// it is copied as a new link with the same text (copy_source.h), also when the file becomes
+// a link while it is copied. Any other source that is not a regular file is refused without
+// opening it, so a pipe cannot hang the copy.
 // A source larger than the folder takes (FAT's 4 GiB, the file-size limit) is refused
 // with EFBIG before anything is written. On a file system that keeps no permissions or
 // times, their refusal is no failure. Throws Failure (EEXIST when `to` exists, the OS's

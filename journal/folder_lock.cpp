@@ -31,7 +31,7 @@ std::string lockPathFor(const std::string& journal) {
 }
 
 FolderLock::FolderLock(const std::string& journal, std::chrono::milliseconds wait) {
-    makePrivateFolder(journal.substr(0, journal.rfind('/')));
+    makeJournalFolder();
     const std::string path = lockPathFor(journal);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {

@@ -60,6 +60,7 @@ std::optional<std::string> nameFrom(std::string_view field) {
     return unhex(field);
 }
 
+
 // The records of the journal `text` for the folder `key`; throws journalUnusableFailure.
 RunJournalContents parse(std::string_view text, const std::string& key) {
     RunJournalContents contents;
@@ -128,6 +129,12 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
                 !newName || !source) {
                 throw damaged();
             }
+            // Data, never a command: a name that could reach outside the folder (or is no
+            // name at all) is never handed to undo.
+            if (!isJournalableName(*original) || !isJournalableName(*newName)) {
+                throw journalUnusableFailure("line " + std::to_string(lineNumber) +
+                                             " holds a name that no file of the folder can have");
+            }
             JournalStep step;
             step.number = *n;
             step.action = f[2] == "copy" ? JournalAction::copy : JournalAction::rename;
@@ -189,6 +196,11 @@ std::optional<RunJournalContents> readRunJournal(const std::string& folder) {
             throw journalUnusableFailure("it is a link, not a journal");
         }
         throw Failure::fromErrno(errno);
+    }
+    // Whoever may change the journals' folder may have put this journal there.
+    if (const std::optional<std::string> why = journalFolderDistrust()) {
+        ::close(fd);
+        throw journalUnusableFailure(*why);
     }
     std::string text;
     struct stat status {};

@@ -8,8 +8,14 @@
 #include <cerrno>
 
 #include "core/failure.h"
+#include "fs/file_operations.h"
+#include "fs/volume_limits.h"
 
 namespace korvane {
+
+bool isJournalableName(const std::string& name) {
+    return isPlainFileName(name) && !longerThanAnyFileSystemTakes(name);
+}
 
 std::string hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";

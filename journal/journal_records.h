@@ -62,7 +62,7 @@ struct JournalStep {
     JournalAction action = JournalAction::rename;
     std::string original;              // the name before the run, raw bytes
     std::string newName;               // the name the step gave: the renamed file or the copy
-    FileIdentity source;               // the original file before the step (for a copy, the file it names)
+    FileIdentity source;               // the original entry before the step (a link itself, not followed)
     std::optional<FileIdentity> made;  // the file the step made; none when no D record says so
     bool undone = false;
     // The traces that the step (L, R) or its undo (UL, UR, M) may have left; see above.
@@ -89,6 +89,12 @@ struct MadeStep {
     std::string name;
     std::optional<FileIdentity> file;  // a renamed file is its source: no look needed
 };
+
+// Whether a step's name can be in a journal: the name of an entry of the run's folder, never a
+// path (isPlainFileName), and no longer than any file system takes. A journal holding any
+// other is refused whole, since Undo removes and renames what the journal names; a step with
+// such a name is refused before it touches anything, and is not journaled.
+bool isJournalableName(const std::string& name);
 
 // Lower-case hex of raw bytes, and back (none for text that is not such hex).
 std::string hex(std::string_view bytes);

@@ -14,8 +14,10 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/failure.h"
@@ -36,23 +38,106 @@ std::string folderKey(const std::string& folder) {
     return key;
 }
 
-void makePrivateFolder(const std::string& path) {
+namespace {
+
+// The folders from the one the journals' folder is made in (the state home, or the home) down
+// to the journals' folder itself, which is last.
+std::vector<std::string> journalFolderChain() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return {state, std::string(state) + "/korvane"};
+    }
+    const char* home = std::getenv("HOME");
+    std::string base = home != nullptr && home[0] == '/' ? home : "";
+    if (base.empty()) {
+        if (const passwd* user = ::getpwuid(::getuid())) {
+            base = user->pw_dir;
+        }
+    }
+    return {base.empty() ? "/" : base, base + "/.local", base + "/.local/state", base + "/.local/state/korvane"};
+}
+
+// What makes the folder `path` no place for journals, or nothing; ENOENT when it is absent.
+// A link is followed, but only one of the user's own: whoever may change a link chooses the
+// folder it leads to.
+std::optional<std::string> distrustOf(const std::string& path, int& error) {
+    error = 0;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        error = errno;
+        return error == ENOENT ? std::nullopt
+                               : std::optional("\"" + path + "\" cannot be looked at: " + std::strerror(error));
+    }
+    if (S_ISLNK(status.st_mode)) {
+        if (status.st_uid != ::geteuid()) {
+            return "the link \"" + path + "\" belongs to another user";
+        }
+        if (::stat(path.c_str(), &status) != 0) {
+            error = errno;
+            return error == ENOENT ? std::nullopt
+                                   : std::optional("\"" + path + "\" cannot be looked at: " + std::strerror(error));
+        }
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return "\"" + path + "\" is not a folder";
+    }
+    if (status.st_uid != ::geteuid()) {
+        return "the folder \"" + path + "\" belongs to another user";
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "others can write to the folder \"" + path + "\"";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> journalFolderDistrust() {
+    for (const std::string& path : journalFolderChain()) {
+        int error = 0;
+        if (std::optional<std::string> why = distrustOf(path, error)) {
+            return why;
+        }
+        if (error == ENOENT) {
+            return std::nullopt;  // nor is anything below it
+        }
+    }
+    return std::nullopt;
+}
+
+void makeJournalFolder() {
+    const std::vector<std::string> chain = journalFolderChain();
+    // Above the state home (or the home), only what is missing is made.
     std::string made;
-    for (const auto& part : std::filesystem::path(path)) {
+    for (const auto& part : std::filesystem::path(chain.front())) {
         made = (std::filesystem::path(made) / part).string();
         if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
             throw journalWriteFailure(errno);
         }
     }
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        throw journalWriteFailure(errno);
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        throw journalWriteFailure(ENOTDIR);
-    }
-    if ((status.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) {
-        throw journalWriteFailure(errno);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const std::string& path = chain[i];
+        int error = 0;
+        std::optional<std::string> why = distrustOf(path, error);
+        if (error == ENOENT) {
+            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+                throw journalWriteFailure(errno);
+            }
+            why = distrustOf(path, error);  // made by another meanwhile, or made as asked
+        }
+        // The journals' folder of the user's own is kept private: one that the user opened to
+        // others is closed again. A folder of another user's is never taken over.
+        struct stat status {};
+        if (why && i + 1 == chain.size() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+            status.st_uid == ::geteuid()) {
+            if (::chmod(path.c_str(), 0700) != 0) {
+                throw journalWriteFailure(errno);
+            }
+            why = distrustOf(path, error);
+        }
+        if (why) {
+            throw journalWriteFailure(error != 0 ? error : EPERM, *why);
+        }
     }
 }
 
@@ -153,18 +238,7 @@ void removeIfStill(const std::string& path, const FileIdentity& file) {
 }
 
 std::string journalFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return std::string(state) + "/korvane";
-    }
-    const char* home = std::getenv("HOME");
-    std::string base = home != nullptr && home[0] == '/' ? home : "";
-    if (base.empty()) {
-        if (const passwd* user = ::getpwuid(::getuid())) {
-            base = user->pw_dir;
-        }
-    }
-    return base + "/.local/state/korvane";
+    return journalFolderChain().back();
 }
 
 std::string journalPathFor(const std::string& folder) {

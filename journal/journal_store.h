@@ -2,6 +2,7 @@
 // Where the journals live: one folder of the user's own, one journal a run folder, named for a
 // hash of the folder's path, and the side files a run keeps beside a journal for a moment.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,19 @@ std::string folderKey(const std::string& folder);
 // a file in journalFolder() named for a hash of the folder's path.
 std::string journalPathFor(const std::string& folder);
 
-// Makes `path` and its missing parents, each new one of mode 0700, and makes `path` itself
-// the user's alone. Throws journalWriteFailure.
-void makePrivateFolder(const std::string& path);
+// Journals are trusted only in a folder that no one but the user can change: the journals'
+// folder and each folder from the state home (or the home) down to it must be a folder of the
+// user's own (as the program runs: its effective user) that neither its group nor others may
+// write to. A folder above the state home is the system's (a sticky /tmp among them) and is
+// not asked about. journalFolderDistrust says what is wrong with the folders that exist, or
+// nothing.
+std::optional<std::string> journalFolderDistrust();
+
+// Makes journalFolder() and its missing parents, each new one of mode 0700, and makes the
+// journals' folder the user's alone where it is the user's own. Refuses (journalWriteFailure
+// with the reason) a folder that another user owns or that others may write to, and changes
+// nothing of it. Throws journalWriteFailure.
+void makeJournalFolder();
 
 // A journal's temporary: "<journal>.XXXXXX", as mkostemp makes it beside the journal.
 bool isJournalTemporary(std::string_view name);

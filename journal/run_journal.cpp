@@ -50,6 +50,14 @@ private:
 };
 
 RunJournal::~RunJournal() {
+    finish();
+}
+
+int RunJournal::finish() {
+    if (finished_) {
+        return 0;
+    }
+    finished_ = true;
     if (syncer_ == nullptr) {
         handOverMade();
     }
@@ -62,22 +70,27 @@ RunJournal::~RunJournal() {
         ahead_.join();
     }
     if (fd_ < 0) {
-        return;
+        return 0;
     }
     endKept();
+    const int fd = fd_;  // started() stays true: the run has a journal
     if (syncer_ == nullptr) {
-        ::fdatasync(fd_);
-        ::close(fd_);
-        return;
+        // The journal's last records are on the disk, or Undo may not find them after a crash.
+        int error = ::fdatasync(fd) != 0 ? errno : 0;
+        if (::close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        return error;
     }
     // The last D records are left to the syncer, which looks at the files in its own handle
-    // of the folder.
+    // of the folder; its stop() says whether they reached the disk.
     int folderFd = -1;
     if (!made_.empty() && (folderFd = ::fcntl(folder_.fd(), F_DUPFD_CLOEXEC, 0)) < 0) {
         std::unique_lock lock(mutex_);
         recordMade(lock, made_);
     }
-    syncer_->release(fd_, folderFd, std::move(made_));
+    syncer_->release(fd, folderFd, std::move(made_));
+    return 0;
 }
 
 bool RunJournal::started() const {
@@ -100,7 +113,7 @@ void RunJournal::start() {
         throw journalWriteFailure(errno);
     }
     const std::string folder = journalFolder();
-    makePrivateFolder(folder);
+    makeJournalFolder();
     removeAbandonedTemporaries(folder);
     const std::string path = journalPathFor(folder_.path());
 
@@ -244,7 +257,7 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
     constexpr std::size_t kMadeBlock = 512;
     const bool copy = action == JournalAction::copy;
     const auto operate = [&] { copy ? folder_.copyFile(from, to) : folder_.renameFile(from, to); };
-    if (from == to || !isPlainFileName(from) || !isPlainFileName(to)) {
+    if (from == to || !isJournalableName(from) || !isJournalableName(to)) {
         operate();  // touches nothing, or refuses
         return;
     }
@@ -258,9 +271,9 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
         planned = takePlanned(lock, action, from, to, n, source);
     }
     if (!planned) {
-        // A copy reads the file that a link names; a rename moves the entry itself.
+        // The entry itself: a rename moves it, and a copy of a link is a link.
         struct stat status {};
-        if (::fstatat(folder_.fd(), from.c_str(), &status, copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folder_.fd(), from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             throw Failure::fromErrno(errno);
         }
         if (fd_ < 0) {

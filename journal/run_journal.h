@@ -80,6 +80,13 @@ public:
     // Whether the run has written anything (it then has a journal).
     bool started() const;
 
+    // Ends the journal, as the destructor would: the plans not yet journaled are dropped, the
+    // made steps recorded, the folder's last journal kept or put back, and the journal synced
+    // and closed (with a syncer, handed to it). Returns the errno of its last sync or close
+    // when either failed, else 0 (with a syncer, JournalSyncer::stop says). No step may
+    // follow; a second call returns 0.
+    int finish();
+
 private:
     struct Planned {
         std::string from;
@@ -123,6 +130,7 @@ private:
     std::deque<Planned> planned_;     // journaled steps not yet made, in order
     std::vector<MadeStep> toLookAt_;  // made planned steps handed over for their D records
     bool stopping_ = false;
+    bool finished_ = false;
     std::thread ahead_;
 
     std::vector<MadeStep> made_;  // the steps' thread's alone: made planned steps not yet handed over

@@ -55,8 +55,8 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
         struct stat taken {};
         // A copy never made is believed made when its new name holds the same bytes and times
         // (see undo): a name taken already is no copy of this run's, and the copy will fail.
-        if (from != to && isPlainFileName(from) && isPlainFileName(to) &&
-            ::fstatat(folder_.fd(), from.c_str(), &source, copy ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (from != to && isJournalableName(from) && isJournalableName(to) &&
+            ::fstatat(folder_.fd(), from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
             !(copy && ::fstatat(folder_.fd(), to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)) {
             const int n = first + static_cast<int>(planned.size());
             records += beginRecord(n, stretch.action, from, to, FileIdentity::of(source));

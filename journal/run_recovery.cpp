@@ -17,9 +17,9 @@
 namespace korvane {
 namespace {
 
-std::optional<struct stat> statOf(int folderFd, const std::string& name, int flags = AT_SYMLINK_NOFOLLOW) {
+std::optional<struct stat> statOf(int folderFd, const std::string& name) {
     struct stat status {};
-    if (::fstatat(folderFd, name.c_str(), &status, flags) == 0) {
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         return status;
     }
     return std::nullopt;
@@ -70,9 +70,9 @@ void clearMovedAside(int folderFd, const JournalStep& step, std::vector<int>& fi
     if (!aside) {
         return;
     }
-    const auto original = statOf(folderFd, step.original, 0);
-    if (step.made && S_ISREG(aside->st_mode) && FileIdentity::of(*aside) == *step.made && original &&
-        FileIdentity::of(*original) == step.source) {
+    const auto original = statOf(folderFd, step.original);
+    if (step.made && (S_ISREG(aside->st_mode) || S_ISLNK(aside->st_mode)) &&
+        FileIdentity::of(*aside) == *step.made && original && FileIdentity::of(*original) == step.source) {
         if (::unlinkat(folderFd, step.movedAside.c_str(), 0) == 0) {
             finished.push_back(step.number);
         }

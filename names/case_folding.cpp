@@ -24,7 +24,9 @@ bool isAsciiLetter(char32_t c) {
 }
 
 // `text` with the case of its ASCII letters (or of its other letters) turned round; empty
-// when it has no such letter.
+// when it has no such letter. A letter whose other case is of the other kind ("İ" and "i", "ſ"
+// and "S", the Kelvin sign and "k") is left as it is: a file system that folds the letters of
+// one kind need not take it for that pair, so its look-up would tell nothing of either kind.
 std::u32string turnedRound(std::u32string_view text, bool ascii) {
     std::u32string turned(text);
     bool changed = false;
@@ -34,6 +36,9 @@ std::u32string turnedRound(std::u32string_view text, bool ascii) {
         }
         const char32_t lower = toLower(c);
         const char32_t other = lower != c ? lower : toUpper(c);
+        if ((other < 0x80) != (c < 0x80)) {
+            continue;
+        }
         changed = changed || other != c;
         c = other;
     }
@@ -132,6 +137,17 @@ CaseFolding probeOpenFolder(int fd, const std::vector<const NameList*>& entries,
 
 CaseFolding probeCaseFolding(const std::string& folder, const std::vector<const NameList*>& entries) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    bool decided = false;
+    const CaseFolding folding = probeOpenFolder(fd, entries, decided);
+    close(fd);
+    return folding;
+}
+
+CaseFolding probeCaseFolding(int folderFd, const std::vector<const NameList*>& entries) {
+    const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return {};
     }

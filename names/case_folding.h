@@ -43,6 +43,8 @@ void appendFoldedName(std::string& out, std::u32string_view text, CaseFolding fo
 //    taken to tell cases apart.
 // A folder that cannot be opened is taken to tell cases apart.
 CaseFolding probeCaseFolding(const std::string& folder, const std::vector<const NameList*>& entries);
+// The same on the open folder `folderFd`, which stays open.
+CaseFolding probeCaseFolding(int folderFd, const std::vector<const NameList*>& entries);
 
 // probeCaseFolding, kept for the folder last probed: the answer is its file system's and
 // holds while the folder does, so a folder shown again and again (every rebuild) is looked

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,11 +41,25 @@ struct Wanted {
     LeftTemporaries left = LeftTemporaries::remove;
 };
 
-FolderListing readEntries(const std::string& folder, Wanted wanted) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) {
+using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// The open folder `folderFd` read from its start, through a descriptor of its own (the
+// caller's keeps its place and stays open).
+Dir openDir(int folderFd) {
+    const int readable = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0) {
         throw Failure::fromErrno(errno);
     }
+    DIR* dir = fdopendir(readable);
+    if (dir == nullptr) {
+        const int error = errno;
+        close(readable);
+        throw Failure::fromErrno(error);
+    }
+    return Dir(dir, closedir);
+}
+
+FolderListing readEntries(const Dir& dir, Wanted wanted) {
     const int folderFd = dirfd(dir.get());
     NameList files;
     NameList subfolders;
@@ -52,9 +67,13 @@ FolderListing readEntries(const std::string& folder, Wanted wanted) {
     // (up to a bound, as the size is only a hint and may be far too large).
     constexpr off_t kMostReserved = off_t{16} << 20;
     struct stat info {};
-    if (fstat(folderFd, &info) == 0 && info.st_size > 0) {
-        (wanted.files ? files : subfolders)
-            .reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
+    FolderIdentity identity;
+    if (fstat(folderFd, &info) == 0) {
+        identity = {info.st_dev, info.st_ino, true};
+        if (info.st_size > 0) {
+            (wanted.files ? files : subfolders)
+                .reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
+        }
     }
     for (;;) {
         errno = 0;
@@ -81,7 +100,15 @@ FolderListing readEntries(const std::string& folder, Wanted wanted) {
             (isFolder ? subfolders : files).add(entry->d_name);
         }
     }
-    return {std::move(files), std::move(subfolders)};
+    return {std::move(files), std::move(subfolders), identity};
+}
+
+FolderListing readEntries(const std::string& folder, Wanted wanted) {
+    const Dir dir(opendir(folder.c_str()), closedir);
+    if (!dir) {
+        throw Failure::fromErrno(errno);
+    }
+    return readEntries(dir, wanted);
 }
 
 }  // namespace
@@ -90,6 +117,13 @@ NameList listFiles(const std::string& folder) {
     NameList files = std::move(readEntries(folder, {true, false}).files);
     files.sortAsFileManager();
     return files;
+}
+
+NameList listFiles(const std::string& folder, FolderIdentity& identity) {
+    FolderListing listing = readEntries(folder, {true, false});
+    listing.files.sortAsFileManager();
+    identity = listing.folder;
+    return std::move(listing.files);
 }
 
 NameList listSubfolders(const std::string& folder) {
@@ -108,6 +142,20 @@ FolderListing listFolder(const std::string& folder, LeftTemporaries left) {
 
 FolderListing listFolder(const std::string& folder, const std::string& collation) {
     FolderListing listing = readEntries(folder, {true, true});
+    listing.files.sortAsFileManager(collation);
+    listing.subfolders.sortAsFileManager(collation);
+    return listing;
+}
+
+NameList listSubfolders(int folderFd) {
+    NameList subfolders = std::move(readEntries(openDir(folderFd), {false, true}).subfolders);
+    subfolders.sortAsFileManager();
+    return subfolders;
+}
+
+FolderListing listFolder(int folderFd, LeftTemporaries left) {
+    FolderListing listing = readEntries(openDir(folderFd), {true, true, left});
+    const std::string collation = userCollation();
     listing.files.sortAsFileManager(collation);
     listing.subfolders.sortAsFileManager(collation);
     return listing;

@@ -2,11 +2,21 @@
 // Listing a folder with the raw bytes of every name (Qt's listing would skip names
 // that are not valid UTF-8).
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "names/name_list.h"
 
 namespace korvane {
+
+// Which folder a listing read: its device and inode, as the open folder had them.
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;  // false when the listing could not tell (or there was none)
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
 
 // Every entry of `folder` that is not a folder (a link to a folder counts as a folder;
 // a broken link, a pipe, a socket are files), hidden dot-files included, sorted as a file
@@ -14,6 +24,8 @@ namespace korvane {
 // listed, and one that a killed copy left behind is removed (copy_temporaries.h). Throws
 // Failure when the folder cannot be read.
 NameList listFiles(const std::string& folder);
+// The same, and which folder it read in `identity`.
+NameList listFiles(const std::string& folder, FolderIdentity& identity);
 
 // The sub-folders of `folder` (links to folders included, "." and ".." not), sorted the
 // same way. Throws Failure when the folder cannot be read.
@@ -29,12 +41,18 @@ enum class LeftTemporaries { remove, keep };
 struct FolderListing {
     NameList files;
     NameList subfolders;
+    FolderIdentity folder;  // the folder read
 };
 FolderListing listFolder(const std::string& folder, LeftTemporaries left = LeftTemporaries::remove);
 
 // The same, sorted under the ICU locale `collation` (as userCollation() names it), for a
 // thread that must not read the environment while others may change it.
 FolderListing listFolder(const std::string& folder, const std::string& collation);
+
+// listSubfolders and listFolder on the open folder `folderFd` (an O_PATH descriptor will do),
+// which stays open: no path is resolved, so the folder listed is the one the caller holds.
+NameList listSubfolders(int folderFd);
+FolderListing listFolder(int folderFd, LeftTemporaries left = LeftTemporaries::remove);
 
 // `folder` joined with `name` with one separator between them ("/" + "a" is "/a").
 std::string joinPath(const std::string& folder, const std::string& name);

@@ -1,5 +1,8 @@
-# Writes the desktop entry at install time, when the prefix is known. Exec names the installed
-# program by its full path (~/.local/bin, the default prefix's, is not on every user's PATH).
+# Writes the desktop entry at install time, when the prefix is known. Installed in /usr/bin or
+# /usr/local/bin (a package, a system-wide install), Exec names the program alone, as PATH
+# finds it, so that moving or upgrading it breaks nothing. Anywhere else Exec names the
+# installed program by its full path (~/.local/bin, the default prefix's, is not on every
+# user's PATH).
 # A path that holds a space or another character a desktop entry reserves is quoted the way
 # launchers read it: in double quotes, with ", `, $ and \ escaped, and the backslashes doubled
 # once more for the entry's string value; a % is doubled so it is not read as a field code.
@@ -8,6 +11,11 @@ if(IS_ABSOLUTE "${BINDIR}")
   set(program "${BINDIR}/korvane")
 else()
   set(program "${CMAKE_INSTALL_PREFIX}/${BINDIR}/korvane")
+endif()
+
+cmake_path(NORMAL_PATH program)
+if(program STREQUAL "/usr/bin/korvane" OR program STREQUAL "/usr/local/bin/korvane")
+  set(program korvane)
 endif()
 
 set(exec "${program}")

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "fs/file_operations.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_store.h"
 #include "journal/run_recovery.h"
@@ -28,11 +29,11 @@ std::string shown(const std::string& raw) {
 // every entry that the check at every rebuild of the lists cannot afford.)
 class LookedAt {
 public:
-    explicit LookedAt(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            throw Failure::fromErrno(errno);
-        }
-    }
+    // The folder of the journal's run, opened once, and only if it is still that folder.
+    explicit LookedAt(const RunJournalContents& journal)
+        : fd_(openFolderThatIs(journal.folder, static_cast<dev_t>(journal.folderDevice),
+                               static_cast<ino_t>(journal.folderInode),
+                               journalUnusableFailure("the folder is not the one the run was in"))) {}
     ~LookedAt() { ::close(fd_); }
     LookedAt(const LookedAt&) = delete;
     LookedAt& operator=(const LookedAt&) = delete;
@@ -42,9 +43,9 @@ private:
     int fd_;
 };
 
-std::optional<struct stat> entry(int folder, const std::string& name, bool followLink = false) {
+std::optional<struct stat> entry(int folder, const std::string& name) {
     struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         return status;
     }
     if (errno == ENOENT) {
@@ -60,7 +61,7 @@ bool is(const std::optional<struct stat>& status, const FileIdentity& identity) 
 // Whether the two files of the folder hold the same bytes.
 bool sameContent(int folder, const std::string& copy, const std::string& original) {
     const int a = ::openat(folder, copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int b = ::openat(folder, original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int b = ::openat(folder, original.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     bool same = a >= 0 && b >= 0;
     char bufferA[65536];
     char bufferB[sizeof bufferA];
@@ -89,6 +90,24 @@ bool sameContent(int folder, const std::string& copy, const std::string& origina
     return same;
 }
 
+// The text of the link `name` of the folder; none when it is no link.
+std::optional<std::string> linkText(int folder, const std::string& name) {
+    std::string text(4096, '\0');
+    const ssize_t got = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (got < 0 || static_cast<std::size_t>(got) == text.size()) {
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+// Whether the two entries of the folder are links with one text: a copy of a link is a link
+// with its source's text.
+bool sameLink(int folder, const std::string& copy, const std::string& original) {
+    const std::optional<std::string> copied = linkText(folder, copy);
+    return copied && copied == linkText(folder, original);
+}
+
 // What a step that the journal began but never finished left in the folder: the file it
 // made, or none when it made nothing that can be shown to be its own.
 std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& step) {
@@ -97,12 +116,18 @@ std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& ste
         // A rename keeps the file: the source itself under the new name.
         return is(now, step.source) ? std::optional(step.source) : std::nullopt;
     }
-    // A finished copy has the source's size and modification time and its bytes, and the
-    // source is still as it was.
-    if (!now || !S_ISREG(now->st_mode) || !is(entry(folder, step.original, true), step.source)) {
+    // A finished copy has the source's size and modification time and its bytes (a link, its
+    // text), and the source is still as it was.
+    if (!now || !is(entry(folder, step.original), step.source)) {
         return std::nullopt;
     }
     const FileIdentity made = FileIdentity::of(*now);
+    if (S_ISLNK(now->st_mode)) {
+        return sameLink(folder, step.newName, step.original) ? std::optional(made) : std::nullopt;
+    }
+    if (!S_ISREG(now->st_mode)) {
+        return std::nullopt;
+    }
     if (made.size != step.source.size || made.modifiedSeconds != step.source.modifiedSeconds ||
         made.modifiedNanoseconds != step.source.modifiedNanoseconds ||
         !sameContent(folder, step.newName, step.original)) {
@@ -134,7 +159,7 @@ std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step) {
 // Whether a step of the journal is there to take back, the last steps first: they are the
 // likeliest to be there still.
 bool anyToTakeBack(const RunJournalContents& journal) {
-    const LookedAt folder(journal.folder);
+    const LookedAt folder(journal);
     return std::any_of(journal.steps.rbegin(), journal.steps.rend(),
                        [&](const JournalStep& step) { return toTakeBack(folder.fd(), step).has_value(); });
 }
@@ -219,7 +244,7 @@ std::optional<UndoPlan> planUndo(const std::string& folder) {
     if (!journal) {
         return std::nullopt;
     }
-    const LookedAt looked(journal->folder);
+    const LookedAt looked(*journal);
     UndoPlan plan;
     plan.folder = journal->folder;
     // One file under one name is one thing to take back, however many records name it: a run
@@ -284,13 +309,18 @@ StepVerdict verdictOnStep(int folder, const UndoStep& step) {
     if (!now) {
         return {Kind::alreadyBack, {}};  // the copy is gone already
     }
-    if (!S_ISREG(now->st_mode) || !is(now, step.made)) {
+    // A copy of a link is a link, removed only while it is still that link with that text.
+    const bool link = S_ISLNK(now->st_mode);
+    if ((!S_ISREG(now->st_mode) && !link) || !is(now, step.made)) {
         return {Kind::leaveAlone, "it was changed after the run"};
     }
     // Without its original the copy may be the only one left of those bytes.
-    if (!is(entry(folder, step.original, true), step.source)) {
+    if (!is(entry(folder, step.original), step.source)) {
         return {Kind::leaveAlone,
                 "the file it was copied from, \"" + shown(step.original) + "\", was changed or removed"};
+    }
+    if (link && !sameLink(folder, step.newName, step.original)) {
+        return {Kind::leaveAlone, "it was changed after the run"};
     }
     return {Kind::takeBack, {}};
 }

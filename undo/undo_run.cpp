@@ -62,8 +62,9 @@ std::optional<std::string> removeCopy(int folderFd, const UndoStep& step) {
         }
     }
     struct stat moved {};
-    if (::fstatat(folderFd, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(moved.st_mode) &&
-        FileIdentity::of(moved) == step.made) {
+    // A copy of a link is a link (its text was checked before the move).
+    if (::fstatat(folderFd, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISREG(moved.st_mode) || S_ISLNK(moved.st_mode)) && FileIdentity::of(moved) == step.made) {
         if (::unlinkat(folderFd, aside.c_str(), 0) != 0) {
             const int error = errno;
             try {
@@ -85,6 +86,10 @@ std::optional<std::string> removeCopy(int folderFd, const UndoStep& step) {
 }  // namespace
 
 std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step) {
+    // The journal's reader refuses any other; a name is never resolved as a path.
+    if (!isPlainFileName(step.newName) || !isPlainFileName(step.original)) {
+        throw badFileNameFailure();
+    }
     const StepVerdict verdict = verdictOnStep(folder.fd(), step);
     if (verdict.kind == StepVerdict::Kind::leaveAlone) {
         return verdict.why;
@@ -135,7 +140,11 @@ private:
 }  // namespace
 
 UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks) {
-    FolderHandle folder(plan.folder);
+    // The folder is opened once, and only if it is the one the journal's run was in.
+    FolderHandle folder(plan.folder,
+                        openFolderThatIs(plan.folder, static_cast<dev_t>(plan.journal.folderDevice),
+                                         static_cast<ino_t>(plan.journal.folderInode),
+                                         journalUnusableFailure("the folder is not the one the run was in")));
     const FolderLock lock(journalPathFor(plan.folder));
     UndoMarks marks(plan.folder, plan.journal);
     // What an undo or a run killed in this folder left: the steps it finishes are back.

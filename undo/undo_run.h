@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/step_answer.h"
 #include "undo/undo_plan.h"
 
 namespace korvane {
@@ -24,7 +25,7 @@ class FolderHandle;
 // rename or the removal itself fails.
 std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step);
 
-enum class UndoAnswer { Abort, Retry, Ignore };
+using UndoAnswer = StepAnswer;
 
 struct UndoCallbacks {
     // Before each step: how many are done, of how many.

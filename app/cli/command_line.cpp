@@ -40,7 +40,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.add_flag("--folders", options.folders, "Also give sub-folders Latin names, deepest first");
     app.add_option("--table", options.table,
                    "The letter table to use, in the form of Letters.txt\n"
-                   "(by default the one the window uses)")
+                   "(by default the one the window uses, or the built-in\n"
+                   "default table where there is none)")
         ->type_name("FILE");
     app.add_option("--standard", options.standard,
                    "Use the standard table NAME (see --list-standards)\n"

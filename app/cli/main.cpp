@@ -1,6 +1,7 @@
 // korvane-cli: gives Latin names to files whose names hold Russian letters, from a shell or
 // a script, with the same proposals and the same guarantees as the window.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,15 @@
 #include "core/letter_table.h"
 #include "core/letters_location.h"
 #include "core/standard_tables.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace korvane;
@@ -29,6 +39,10 @@ int main(int argc, char** argv) {
     try {
         if (options.standard) {
             loadStandardTable(*findStandardTable(*options.standard), letters);
+        } else if (!options.undo && !options.table && !exists(table)) {
+            // No table anywhere (korvane-cli installed without the window program): the
+            // default table built into the program, the bytes of the shipped Letters.txt.
+            loadStandardTable(standardTables().front(), letters);
         } else if (!options.undo) {
             LoadLetters(letters, table);
         }

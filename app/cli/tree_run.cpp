@@ -1,6 +1,8 @@
 #include "app/cli/tree_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "batch/folder_run.h"
 #include "core/text.h"
 #include "core/transliteration.h"
 #include "names/case_folding.h"
@@ -36,34 +39,47 @@ std::string folderIdentity(const std::string& folder) {
     return "path:" + folder;
 }
 
+// A descriptor closed with its owner.
+struct OwnedFd {
+    explicit OwnedFd(int owned = -1) : fd(owned) {}
+    ~OwnedFd() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int fd;
+};
+
 }  // namespace
 
-// One folder being treated: the handle every operation goes through and, in a dry run,
-// the names the folder would hold by now, so that a clash shows as it would in a real run.
+// One folder being treated: the run in it (the handle every operation goes through, and its
+// journal), the descriptor every look at it goes through, and, in a dry run, the names the
+// folder would hold by now, so that a clash shows as it would in a real run.
 struct TreeRun::Folder {
     Folder(std::string folderPath, std::string shownAs)
         : path(std::move(folderPath)), shown(std::move(shownAs)) {}
 
-    // The handle, and the journal that makes the run in this folder one that can be taken back.
-    void open(JournalSyncer* syncer) {
-        handle.emplace(path);
-        if (syncer != nullptr) {
-            journal.emplace(*handle, *syncer);
-        }
+    // The run in the open folder `fd` (taken over), journaled unless --no-journal.
+    void open(int fd, JournalSyncer* syncer) {
+        run.emplace(std::make_unique<FolderHandle>(path, fd), RunJournaling{syncer != nullptr, syncer});
+        lookFd = run->folder().fd();
     }
-    void rename(const std::string& from, const std::string& to) {
-        journal ? journal->renameFile(from, to) : handle->renameFile(from, to);
+    // The folder looked at only (a dry run), through `fd` (taken over).
+    void look(int fd) {
+        looked.fd = fd;
+        lookFd = fd;
     }
-    void copy(const std::string& from, const std::string& to) {
-        journal ? journal->copyFile(from, to) : handle->copyFile(from, to);
-    }
+    void rename(const std::string& from, const std::string& to) { run->rename(from, to); }
+    void copy(const std::string& from, const std::string& to) { run->copy(from, to); }
 
     // The planned names: every entry of the folder when `complete`, else only the names
     // the run has given so far, the others looked up on disk. Names are kept as the folder
     // compares them: where its file system ignores case, "Zhuk.txt" is there when
     // "ZHUK.TXT" is.
     void findFolding(const std::vector<const NameList*>& entries) {
-        folding = probeCaseFolding(path, entries);
+        folding = probeCaseFolding(lookFd, entries);
     }
     void hold(NameView entry) {
         names.insert(folding.any() ? std::string_view(added.emplace_back(keyOf(entry.text))) : entry.raw);
@@ -73,7 +89,7 @@ struct TreeRun::Folder {
             return true;
         }
         struct stat status {};
-        return !complete && lstat(joinPath(path, name).c_str(), &status) == 0;
+        return !complete && fstatat(lookFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     }
     // `from` takes the name `to`; a copy (no `from`) adds it.
     void give(const NameView* from, const std::string& to) {
@@ -88,11 +104,12 @@ struct TreeRun::Folder {
         return key;
     }
 
-    std::string path;      // where the folder is opened
+    std::string path;      // how the folder is known (its journal's key)
     std::string shown;     // how its paths are printed ("" for the current folder)
     std::string identity;  // for the folder of file PATHs: folderIdentity(path)
-    std::optional<FolderHandle> handle;
-    std::optional<RunJournal> journal;  // after the handle: it is closed first
+    OwnedFd looked;        // a dry run's descriptor of the folder
+    int lookFd = -1;       // the open folder: the run's handle, or `looked`
+    std::optional<FolderRun> run;
     bool complete = false;
     CaseFolding folding;
     std::unordered_set<std::string_view> names;
@@ -171,12 +188,30 @@ bool TreeRun::treatPath(const std::string& path) {
 }
 
 void TreeRun::treatFolder(const std::string& path) {
+    treatFolder(AT_FDCWD, path, path);
+}
+
+// The folder `name` of the open folder `parentFd`, known as `path`; a PATH of the command line
+// when `parentFd` is AT_FDCWD. Every folder below a PATH is opened from its parent's
+// descriptor, never through a link, and read and worked in through its own: a sub-folder
+// swapped for a link while the run goes on fails (ELOOP), and no path is resolved again.
+void TreeRun::treatFolder(int parentFd, const std::string& name, const std::string& path) {
     // A folder named after files of its own is a run of its own there.
     filesFolder_.reset();
     output_.enterFolder(path);
+    OwnedFd folderFd;
     struct stat status {};
     try {
-        if (stat(path.c_str(), &status) != 0) {
+        if (parentFd == AT_FDCWD) {
+            // The PATH as the user named it, through links.
+            folderFd.fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folderFd.fd < 0) {
+                throw Failure::fromErrno(errno);
+            }
+        } else {
+            folderFd.fd = openSubfolder(parentFd, name);
+        }
+        if (fstat(folderFd.fd, &status) != 0) {
             throw Failure::fromErrno(errno);
         }
         if (std::find(ancestors_.begin(), ancestors_.end(), std::pair(status.st_dev, status.st_ino)) !=
@@ -190,23 +225,24 @@ void TreeRun::treatFolder(const std::string& path) {
 
     // The sub-folders are treated first, each to its end, so that a folder's own entries,
     // its sub-folders' new names included, are one run in it, with one journal. While they
-    // are, this folder holds only their names and no open handle.
+    // are, this folder holds only their names and its descriptor, no handle or journal.
     if (options_.recursive) {
         NameList subfolders;
         try {
-            subfolders = listSubfolders(path);
+            subfolders = listSubfolders(folderFd.fd);
         } catch (const Failure& failure) {
             failed(path, failure);
             return;
         }
         ancestors_.emplace_back(status.st_dev, status.st_ino);
-        for (const NameView name : subfolders) {
-            const std::string child = joinPath(path, std::string(name.raw));
+        for (const NameView subfolder : subfolders) {
+            const std::string childName(subfolder.raw);
+            const std::string child = joinPath(path, childName);
             struct stat childStatus {};
-            if (lstat(child.c_str(), &childStatus) != 0) {
+            if (fstatat(folderFd.fd, childName.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
                 failed(child, Failure::fromErrno(errno));
             } else if (S_ISDIR(childStatus.st_mode)) {  // a link to a folder is not followed
-                treatFolder(child);
+                treatFolder(folderFd.fd, childName, child);
             }
         }
         ancestors_.pop_back();
@@ -216,9 +252,11 @@ void TreeRun::treatFolder(const std::string& path) {
     Folder folder(path, path);
     FolderListing listing;
     try {
-        listing = listFolder(path, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
-        if (!options_.dryRun) {
-            folder.open(syncer_.get());
+        listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
+        if (options_.dryRun) {
+            folder.look(std::exchange(folderFd.fd, -1));
+        } else {
+            folder.open(std::exchange(folderFd.fd, -1), syncer_.get());
         }
     } catch (const Failure& failure) {
         failed(path, failure);
@@ -243,17 +281,16 @@ void TreeRun::treatFolder(const std::string& path) {
 
 void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type) {
     // The journal is told each stretch of steps while the one before it is made, and writes
-    // it ahead in one go. Stretches start small, so the first steps wait little for it.
-    constexpr std::size_t kFirstStretch = 256;
-    constexpr std::size_t kLargestStretch = 4096;
+    // it ahead in one go (FolderRun says how large; a dry run takes the largest).
+    constexpr std::size_t kDryStretch = 4096;
     struct Stretch {
         std::vector<NameView> names;
         std::vector<std::string> proposed;
     };
     std::size_t next = 0;
-    std::size_t size = kFirstStretch;
     // The next stretch of candidates, told to the journal.
     const auto planNext = [&] {
+        const std::size_t size = folder.run ? folder.run->nextStretchSize() : kDryStretch;
         Stretch stretch;
         for (; next < names.size() && stretch.names.size() < size; ++next) {
             const NameView name = names[next];
@@ -264,15 +301,13 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
                 stretch.proposed.push_back(toUtf8(latin_));
             }
         }
-        size = std::min(size * 2, kLargestStretch);
-        if (folder.journal && !stretch.names.empty()) {
+        if (folder.run && !stretch.names.empty()) {
             std::vector<std::pair<std::string, std::string>> steps;
             steps.reserve(stretch.names.size());
             for (std::size_t i = 0; i < stretch.names.size(); ++i) {
                 steps.emplace_back(std::string(stretch.names[i].raw), stretch.proposed[i]);
             }
-            folder.journal->plan(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                 std::move(steps));
+            folder.run->plan(options_.copy ? JournalAction::copy : JournalAction::rename, std::move(steps));
         }
         return stretch;
     };
@@ -301,10 +336,16 @@ void TreeRun::treatFile(const std::string& path) {
         auto folder = std::make_unique<Folder>(folderPath, shownFolder);
         folder->identity = std::move(identity);
         try {
+            // The folder as the PATH names it, through links.
+            const int fd = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                throw Failure::fromErrno(errno);
+            }
             if (options_.dryRun) {
+                folder->look(fd);
                 folder->findFolding({&name});
             } else {
-                folder->open(syncer_.get());
+                folder->open(fd, syncer_.get());
             }
         } catch (const Failure& failure) {
             failed(folderPath, failure);
@@ -351,7 +392,7 @@ void TreeRun::plan(Folder& folder, NameView entry, const std::string& proposed) 
     }
     if (options_.copy) {
         struct stat source {};
-        if (stat(joinPath(folder.path, from).c_str(), &source) != 0) {
+        if (fstatat(folder.lookFd, from.c_str(), &source, 0) != 0) {
             throw Failure::fromErrno(errno);
         }
         if (!S_ISREG(source.st_mode)) {

@@ -44,6 +44,7 @@ private:
     bool treatPath(const std::string& path);
 
     void treatFolder(const std::string& path);
+    void treatFolder(int parentFd, const std::string& name, const std::string& path);
     void treatFile(const std::string& path);
     void treatEntries(Folder& folder, const NameList& names, EntryType type);
     void treatEntry(Folder& folder, std::string_view raw, std::u32string_view text, EntryType type,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "core/program_folder.h"
 #include "core/text.h"
 #include "tests/core/letter_files.h"
+#include "tests/support/refused_call.h"
 #include "tests/support/scoped_mount.h"
 #include "tests/support/temp_folder.h"
 
@@ -171,6 +173,22 @@ TEST_F(SaveLettersTest, fullDisk_failsAndLeavesTheOldFileByteIdentical) {
     EXPECT_EQ(failure->number(), ENOSPC);
     EXPECT_EQ(folder.read("disk/Letters.txt"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("disk")), {}), 2);
+}
+
+// A write() that returns 0 wrote nothing and will write nothing if asked again: the save fails as
+// on a full disk instead of asking for ever. (A seccomp filter answers every write with 0.)
+TEST_F(SaveLettersTest, aWriteOfNoByte_failsAsAFullDisk_andLeavesTheOldFile) {
+    const std::string old = *toCp1251(testing::tableText(kDefaultLatin));
+    folder.write("Letters.txt", old);
+    const testing::RefusedOutcome outcome =
+        testing::runWithCallRefused(SYS_write, 0, [] { SaveLetters(editorRows(kDefaultLatin)); });
+    ASSERT_FALSE(outcome.hung) << "the save never ended";
+    if (!outcome.ran) {
+        GTEST_SKIP() << outcome.why;
+    }
+    EXPECT_EQ(outcome.failure, ENOSPC);
+    EXPECT_EQ(folder.read("Letters.txt"), old);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Letters.txt"});
 }
 
 TEST_F(SaveLettersTest, readOnlyFolder_failsAndLeavesTheOldFileByteIdentical) {

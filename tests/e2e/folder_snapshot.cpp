@@ -157,21 +157,12 @@ FolderSnapshot& FolderSnapshot::removed(const std::string& path) {
 }
 
 FolderSnapshot& FolderSnapshot::copied(const std::string& from, const std::string& to) {
-    std::string source = from;
-    for (int hops = 0; hops < 8; ++hops) {
-        const auto found = entries_.find(source);
-        if (found == entries_.end()) {
-            throw std::logic_error("no entry " + printableName(source) + " to copy");
-        }
-        if (found->second.type == SnapshotEntry::Type::Link) {
-            source = parentOf(source) + found->second.bytes;
-            continue;
-        }
-        SnapshotEntry copy = found->second;
-        entries_[to] = copy;
-        return *this;
+    const auto found = entries_.find(from);
+    if (found == entries_.end()) {
+        throw std::logic_error("no entry " + printableName(from) + " to copy");
     }
-    throw std::logic_error("too many links from " + printableName(from));
+    entries_[to] = found->second;  // a link's copy is a link with its text
+    return *this;
 }
 
 ::testing::AssertionResult sameEntries(const FolderSnapshot& expected, const FolderSnapshot& actual) {

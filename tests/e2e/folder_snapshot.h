@@ -31,8 +31,8 @@ public:
     // The snapshot as it should be after `from` was renamed to `to` (both relative paths).
     FolderSnapshot& renamed(const std::string& from, const std::string& to);
     // The snapshot as it should be after `from` was copied to `to`: a regular file with the
-    // content, permissions and modification time of `from`, or, when `from` is a link, of
-    // the entry that the link names (a relative target, resolved inside the snapshot).
+    // content, permissions and modification time of `from`, or, when `from` is a link, a link
+    // with the same target (a copy never follows a link).
     FolderSnapshot& copied(const std::string& from, const std::string& to);
     // The snapshot as it should be after `path` was removed.
     FolderSnapshot& removed(const std::string& path);

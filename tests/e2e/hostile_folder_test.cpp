@@ -149,7 +149,7 @@ std::vector<FolderCase> folderCases() {
              },
          .rows = {{"ссылка", "ssylka"}},
          .changes = {{C::Rename, "ссылка", "ssylka"}}},
-        {.label = "linkToAFile_copied_copiesTheTargetsContent",
+        {.label = "linkToAFile_copied_makesALinkWithTheSameTarget",
          .setup =
              [](const std::string& work) {
                  write(work + "/target.txt", "the target", 0640);
@@ -159,6 +159,24 @@ std::vector<FolderCase> folderCases() {
          .copyMode = true,
          .rows = {{"ссылка", "ssylka"}},
          .changes = {{C::Copy, "ссылка", "ssylka"}}},
+        // Listed as a plain file; by Go! another user has made it a link to a file the run's
+        // user may read and she may not. The copy is a link, never the target's bytes.
+        {.label = "fileSwappedForALinkBeforeGo_copied_makesALinkNotACopyOfItsTarget",
+         .setup =
+             [](const std::string& work) {
+                 write(work + "/../secret.txt", "not hers", 0600);
+                 write(work + "/секрет.txt", "a plain file");
+                 return std::string();
+             },
+         .copyMode = true,
+         .rows = {{"секрет.txt", "sekret.txt"}},
+         .beforeGo =
+             [](const std::string& work) {
+                 ASSERT_EQ(::unlink((work + "/секрет.txt").c_str()), 0);
+                 const std::string secret = work.substr(0, work.rfind('/')) + "/secret.txt";
+                 ASSERT_EQ(::symlink(secret.c_str(), (work + "/секрет.txt").c_str()), 0);
+             },
+         .changes = {{C::Copy, "секрет.txt", "sekret.txt"}}},
         {.label = "linkToAFolder_isNeverACandidate_aBrokenLinkIsRenamed",
          .setup =
              [](const std::string& work) {
@@ -170,7 +188,7 @@ std::vector<FolderCase> folderCases() {
              },
          .rows = {{"битая", "bitaya"}},
          .changes = {{C::Rename, "битая", "bitaya"}}},
-        {.label = "brokenLink_copied_isRefused",
+        {.label = "brokenLink_copied_makesTheSameBrokenLink",
          .setup =
              [](const std::string& work) {
                  EXPECT_EQ(::symlink("nowhere", (work + "/битая").c_str()), 0);
@@ -178,7 +196,7 @@ std::vector<FolderCase> folderCases() {
              },
          .copyMode = true,
          .rows = {{"битая", "bitaya"}},
-         .questions = {{eNoEntry, "битая", "bitaya"}}},
+         .changes = {{C::Copy, "битая", "bitaya"}}},
         // Opening a pipe to read it would wait for a writer for ever.
         {.label = "namedPipe_copied_isRefusedWithoutWaiting",
          .setup =

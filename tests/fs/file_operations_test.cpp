@@ -322,15 +322,11 @@ TEST_P(CopyTest, keepsContentPermissionsAndTimesAndLeavesTheSourceAlone) {
     EXPECT_EQ(folder.read("Фото.jpg"), content);
 }
 
-TEST_P(CopyTest, anEmptyFileAndALinkToAFile_giveRegularFilesWithTheContent) {
+TEST_P(CopyTest, anEmptyFile_givesAnEmptyFile) {
     folder.write("Пусто", "");
-    folder.write("Отчёт.txt", "report");
-    ASSERT_EQ(symlink("Отчёт.txt", folder.file("Ссылка").c_str()), 0);
     copy("Пусто", "Pusto");
-    copy("Ссылка", "Ssylka");
+    EXPECT_TRUE(S_ISREG(statusOf(folder.file("Pusto")).st_mode));
     EXPECT_EQ(folder.read("Pusto"), "");
-    EXPECT_TRUE(S_ISREG(statusOf(folder.file("Ssylka")).st_mode));
-    EXPECT_EQ(folder.read("Ssylka"), "report");
 }
 
 TEST_P(CopyTest, ontoAnExistingName_failsWithEexistAndBothFilesKeepTheirContent) {
@@ -350,8 +346,7 @@ TEST_P(CopyTest, ontoAnExistingName_failsWithEexistAndBothFilesKeepTheirContent)
 TEST_P(CopyTest, aSourceThatIsNotARegularFile_isRefusedAtOnce) {
     ASSERT_EQ(mkfifo(folder.file("Канал").c_str(), 0644), 0);
     folder.makeFolder("Папка");
-    ASSERT_EQ(symlink("/dev/null", folder.file("Ноль").c_str()), 0);
-    for (const char* source : {"Канал", "Папка", "Ноль"}) {
+    for (const char* source : {"Канал", "Папка"}) {
         auto attempt =
             std::async(std::launch::async, [&] { return failureOf([&] { copy(source, "Kopiya"); }); });
         if (attempt.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {

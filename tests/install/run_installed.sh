@@ -2,8 +2,8 @@
 # Starts the installed program under Xvfb as a user would, from its menu entry (gio reads the
 # entry's Exec as launchers do), with no table of their own: it must start with the installed
 # default. Then, with the mouse and keys, it opens the letters
-# editor, edits the first letter (F2), saves (Enter presses OK) and exits. The edit must be
-# in the user's own table, the installed table untouched.
+# editor, edits the first letter (F2), saves (Enter presses OK), renames the folder's file
+# with Go! and exits. The edit must be in the user's own table, the installed table untouched.
 #   run_installed.sh PREFIX USER_DIR       (exit 77: no X server or xdotool here)
 set -euo pipefail
 prefix=$1 user=$2
@@ -77,6 +77,14 @@ for _ in $(seq 100); do
   xdotool search --onlyvisible --name '^Letters$' >/dev/null 2>&1 || break
   sleep 0.1
 done
+# Go! at (6600, 480, 1215, 495) / 15: the folder's one file gets its Latin name.
+xdotool mousemove --window "$main" 480 48 click 1
+for _ in $(seq 100); do
+  [ -e "$user/work/Zhuk.txt" ] && break
+  sleep 0.1
+done
+[ -e "$user/work/Zhuk.txt" ] && [ ! -e "$user/work/Жук.txt" ] ||
+  { echo "Go! did not rename Жук.txt to Zhuk.txt: $(ls "$user/work")"; exit 1; }
 # Exit at (6600, 5040, 1215, 495) / 15.
 xdotool mousemove --window "$main" 480 352 click 1
 for _ in $(seq 100); do
@@ -93,4 +101,4 @@ expected=$(printf '\xb8, jo\r\n'; tail -n +2 "$installed")
 [ "$(cat "$saved")" = "$expected" ] || { echo "the user's table is not the installed one with the edit"; od -c "$saved" | head; exit 1; }
 [ "$(stat -c %a "$saved")" = 600 ] || { echo "the user's table is not the user's alone"; exit 1; }
 [ "$(md5sum < "$installed")" = "$before" ] || { echo "the installed table was changed"; exit 1; }
-echo "saved the edit in $saved"
+echo "saved the edit in $saved, renamed Жук.txt to Zhuk.txt"

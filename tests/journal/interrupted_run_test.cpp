@@ -197,7 +197,7 @@ TEST_F(InterruptedRunTest, aReservationAnotherProgramWroteTo_isNotRenamedOver) {
             try {
                 rename(root(), "Жук.txt", "Zhuk.txt");
             } catch (const Failure& failure) {
-                _exit(failure.number() == 1007 &&
+                _exit(failure.number() == 1008 &&
                               failure.description() == "Another program is writing to \"Zhuk.txt\""
                           ? 7
                           : 1);

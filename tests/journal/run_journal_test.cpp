@@ -617,6 +617,7 @@ TEST_F(RunJournalTest, aJournalThatRunsOutOfRoom_stopsTheStepAndStaysWhole) {
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
     }
+    fs::permissions(state_.path(), fs::perms::owner_all);  // a tmpfs is open to all: no place for journals
     const auto original = [](int i) { return "Отчёт за квартал " + std::to_string(i) + ".txt"; };
     const auto proposed = [](int i) { return "Otchyot za kvartal " + std::to_string(i) + ".txt"; };
     constexpr int kFiles = 60;

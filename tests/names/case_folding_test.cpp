@@ -77,5 +77,35 @@ INSTANTIATE_TEST_SUITE_P(FuseDrivers, CaseFoldingOnImages,
                              return std::string(testing::fileSystemName(info.param.kind));
                          });
 
+// Letters whose other case is an ASCII letter: "İ" (its lower case is "i"), "ſ" (upper "S") and
+// the Kelvin sign (lower "k"). exFAT folds non-ASCII letters but takes none of these for its ASCII
+// pair, so looking one up in that case would find nothing and judge the folder wrongly: the probe
+// passes such letters over and decides by the next entry.
+struct CrossingLetter {
+    const char* label;
+    const char* letter;
+};
+
+class CaseFoldingPassesOver : public ::testing::TestWithParam<CrossingLetter> {};
+
+TEST_P(CaseFoldingPassesOver, aLetterWhoseOtherCaseIsAscii) {
+    FuseImage image(FuseFileSystem::exfat);
+    if (!image.mounted()) {
+        GTEST_SKIP() << image.why();
+    }
+    const std::string name = std::string(GetParam().letter) + ".txt";
+    ASSERT_TRUE(image.put({{name, ""}, {"Жук.txt", ""}})) << image.why();
+    const FolderListing listing = listFolder(image.root());
+    ASSERT_EQ(listing.files.size(), 2u);
+    ASSERT_EQ(std::string((*listing.files.begin()).raw), name) << "the letter must be probed first";
+    EXPECT_EQ(probe(image.root()), (CaseFolding{true, true}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, CaseFoldingPassesOver,
+                         ::testing::Values(CrossingLetter{"capitalIWithDot", "\u0130"},
+                                           CrossingLetter{"longS", "\u017F"},
+                                           CrossingLetter{"kelvinSign", "\u212A"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace korvane

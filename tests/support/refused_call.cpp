@@ -3,13 +3,18 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 #include "core/failure.h"
 
@@ -29,23 +34,57 @@ constexpr unsigned kArch = 0;
 constexpr int kNoFilter = 250;
 constexpr int kOtherException = 251;
 
-bool refuseCall(long call, int error) {
+// Installs a filter that answers the system call `call` with `action` and lets every other one
+// through; the filter's listener descriptor when `listen`, else 0; -1 when it cannot.
+int installFilter(long call, unsigned action, bool listen) {
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, action),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                    listen ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0, &filter));
 }
 
-}  // namespace
+// Answers the calls that the filter of `listener` stops: the first `nth - 1` go on to the kernel,
+// the others fail with `error`. Runs until the process ends.
+void answerCalls(int listener, int nth, int error) {
+    int seen = 0;
+    for (;;) {
+        seccomp_notif request{};
+        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        ++seen;
+        seccomp_notif_resp response{};
+        response.id = request.id;
+        if (seen < nth) {
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        } else {
+            response.error = -error;
+        }
+        ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+}
 
-RefusedOutcome runWithCallRefused(long call, int error, const std::function<void()>& step) {
+// The listener of the child's filter, for its answering thread: -1 until the filter is installed,
+// -2 when it could not be.
+std::atomic<int> listenerOfChild{-1};
+
+// Forks; the child calls `filter` (false: no filter could be installed) and then `step`, each
+// under the time limit.
+RefusedOutcome runInChild(const std::function<bool()>& filter, const std::function<void()>& step) {
     if (kArch == 0) {
         return {false, 0, "no seccomp filter for this processor"};
     }
@@ -54,7 +93,8 @@ RefusedOutcome runWithCallRefused(long call, int error, const std::function<void
         return {false, 0, std::string("cannot fork: ") + std::strerror(errno)};
     }
     if (child == 0) {
-        if (!refuseCall(call, error)) {
+        alarm(kStepSeconds);
+        if (!filter()) {
             _exit(kNoFilter);
         }
         try {
@@ -67,7 +107,13 @@ RefusedOutcome runWithCallRefused(long call, int error, const std::function<void
         _exit(0);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    if (waitpid(child, &status, 0) != child) {
+        return {false, 0, "lost the child"};
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+        return {false, 0, "the step did not end within " + std::to_string(kStepSeconds) + " s", true};
+    }
+    if (!WIFEXITED(status)) {
         return {false, 0, "the child did not end by itself"};
     }
     switch (WEXITSTATUS(status)) {
@@ -78,6 +124,40 @@ RefusedOutcome runWithCallRefused(long call, int error, const std::function<void
         default:
             return {true, WEXITSTATUS(status), ""};
     }
+}
+
+}  // namespace
+
+RefusedOutcome runWithCallRefused(long call, int error, const std::function<void()>& step) {
+    const unsigned action = SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA);
+    return runInChild([&] { return installFilter(call, action, false) == 0; }, step);
+}
+
+RefusedOutcome runWithCallRefusedFrom(long call, int nth, int error, const std::function<void()>& step) {
+    return runInChild(
+        [&] {
+            // The answering thread is started before the filter is installed, so that its own
+            // calls are not stopped by it.
+            listenerOfChild = -1;
+            std::thread answering([nth, error] {
+                int listener = -1;
+                while ((listener = listenerOfChild.load()) == -1) {
+                    std::this_thread::yield();
+                }
+                if (listener >= 0) {
+                    answerCalls(listener, nth, error);
+                }
+            });
+            const int listener = installFilter(call, SECCOMP_RET_USER_NOTIF, true);
+            listenerOfChild = listener < 0 ? -2 : listener;
+            if (listener < 0) {
+                answering.join();
+                return false;
+            }
+            answering.detach();
+            return true;
+        },
+        step);
 }
 
 }  // namespace korvane::testing

@@ -108,7 +108,7 @@ TEST_F(UndoRunTest, renamesAndCopiesAreTakenBack_toTheByte) {
          {true, "Фото.jpg", "Foto.jpg"},
          {false, "\xD4\xE0\xE9\xEB.txt", "Fayl.txt"},
          {true, "Ёлка.doc", "Yolka.doc"},
-         {true, "Ссылка", "Ssylka copy"},  // a copy of the file that the link names
+         {true, "Ссылка", "Ssylka copy"},  // a link with the same text
          {false, "Ссылка", "Ssylka"},
          {false, "Чай.txt", "Chay.txt"},
          {false, "Zhuk.txt", "Чай.txt"}});  // takes the name the step before freed
@@ -195,6 +195,60 @@ TEST_F(UndoRunTest, aRunCutOffByACrash_isTakenBackAsFarAsItWent) {
     EXPECT_EQ(after.entries().at("Жук.txt"), before.entries().at("Жук.txt"));
     EXPECT_EQ(after.entries().at("Chay.txt").bytes, "not a copy of Чай.txt");
     EXPECT_EQ(after.entries().at("Yozh.txt").bytes, "ёж");
+}
+
+// A copy of a link is a link with the source's text, taken back only while it is still that
+// link with that text beside its unchanged source.
+TEST_F(UndoRunTest, aCopyOfALink_isRemovedOnlyWhileItIsThatLinkWithThatText) {
+    make("Чай.txt", "чай");
+    fs::create_symlink("Чай.txt", folder_.file("Ссылка"));
+    fs::create_symlink("/etc/passwd", folder_.file("Вовне"));
+    fs::create_symlink("Чай.txt", folder_.file("Третья"));
+    fs::create_symlink("Чай.txt", folder_.file("Четвёртая"));
+    run({{true, "Ссылка", "Ssylka"}, {true, "Вовне", "Vovne"}, {true, "Третья", "Tretya"},
+         {true, "Четвёртая", "Chetvyortaya"}});
+    EXPECT_EQ(fs::read_symlink(folder_.file("Vovne")), "/etc/passwd");
+    // Made anew with another text: not the run's copy.
+    fs::remove(folder_.file("Tretya"));
+    fs::create_symlink("elsewhere", folder_.file("Tretya"));
+    // The source made anew: the copy may be all that is left of its text.
+    fs::remove(folder_.file("Четвёртая"));
+    fs::create_symlink("Чай.txt", folder_.file("Четвёртая"));
+
+    const UndoResult result = undo();
+
+    EXPECT_EQ(notChangedBackMessage(result.notChangedBack),
+              "2 files were not changed back:\n"
+              "Chetvyortaya: the file it was copied from, \"Четвёртая\", was changed or removed\n"
+              "Tretya: it was changed after the run");
+    EXPECT_FALSE(fs::is_symlink(folder_.file("Ssylka")));
+    EXPECT_FALSE(fs::is_symlink(folder_.file("Vovne")));
+    EXPECT_EQ(fs::read_symlink(folder_.file("Ссылка")), "Чай.txt");
+    EXPECT_EQ(fs::read_symlink(folder_.file("Вовне")), "/etc/passwd");
+    EXPECT_EQ(fs::read_symlink(folder_.file("Tretya")), "elsewhere");
+    EXPECT_TRUE(fs::is_symlink(folder_.file("Chetvyortaya")));
+    EXPECT_TRUE(fs::exists("/etc/passwd"));
+}
+
+// A run cut off before it said its link copies were made: a link with the source's text
+// under the new name is the copy; one with another text is not.
+TEST_F(UndoRunTest, aCopyOfALinkCutOffByACrash_isKnownByItsText) {
+    make("Чай.txt", "чай");
+    fs::create_symlink("Чай.txt", folder_.file("Ссылка"));
+    fs::create_symlink("/etc/passwd", folder_.file("Вовне"));
+    run({{true, "Ссылка", "Ssylka"}, {true, "Вовне", "Vovne"}});
+    forgetWhatWasDone();
+    fs::remove(folder_.file("Vovne"));
+    fs::create_symlink("/etc/group", folder_.file("Vovne"));
+
+    const std::optional<UndoPlan> plan = planUndo(folder_.path());
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(undoQuestion(*plan), "Undo the last run: 0 renamed, 1 copied?");
+    const UndoResult result = undo();
+    EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
+    EXPECT_FALSE(fs::is_symlink(folder_.file("Ssylka")));
+    EXPECT_EQ(fs::read_symlink(folder_.file("Vovne")), "/etc/group");
+    EXPECT_EQ(fs::read_symlink(folder_.file("Ссылка")), "Чай.txt");
 }
 
 TEST_F(UndoRunTest, aFailureAsks_abortKeepsWhatIsLeftForTheNextUndo) {

@@ -227,4 +227,19 @@ QString QtDialogs::input(QWidget* owner, const QString& prompt, const QString& d
     return box.exec() == QDialog::Accepted ? box.text() : QString();
 }
 
+StepAnswer stepAnswerOf(MessageAnswer answer) {
+    switch (answer) {
+        case MessageAnswer::Retry:
+            return StepAnswer::Retry;
+        case MessageAnswer::Ignore:
+            return StepAnswer::Ignore;
+        case MessageAnswer::Abort:
+        case MessageAnswer::Ok:
+        case MessageAnswer::Yes:
+        case MessageAnswer::No:
+            break;
+    }
+    return StepAnswer::Abort;
+}
+
 }  // namespace korvane

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "core/step_answer.h"
+
 class QWidget;
 
 namespace korvane {
@@ -26,6 +28,10 @@ class Dialogs {
     // the empty text on Cancel.
     virtual QString input(QWidget* owner, const QString& prompt, const QString& defaultText) = 0;
 };
+
+// The answer to an Abort / Retry / Ignore box as a run or an undo takes it: any button but
+// Retry and Ignore (the box closed another way) is Abort.
+StepAnswer stepAnswerOf(MessageAnswer answer);
 
 // The real boxes, built on Qt widgets.
 class QtDialogs : public Dialogs {

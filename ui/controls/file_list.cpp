@@ -7,19 +7,24 @@ namespace korvane {
 FileList::FileList(QObject* parent) : QObject(parent) {}
 
 void FileList::setPath(const std::string& folder) {
-    NameList names = listFiles(folder);
+    FolderIdentity identity;
+    NameList names = listFiles(folder, identity);
     path_ = folder;
     names_ = std::move(names);
+    identity_ = identity;
 }
 
-void FileList::setPath(const std::string& folder, NameList names) {
+void FileList::setPath(const std::string& folder, NameList names, FolderIdentity identity) {
     path_ = folder;
     names_ = std::move(names);
+    identity_ = identity;
 }
 
 void FileList::refresh() {
     if (!path_.empty()) {
-        names_ = listFiles(path_);
+        FolderIdentity identity;
+        names_ = listFiles(path_, identity);
+        identity_ = identity;
     }
 }
 

@@ -20,7 +20,7 @@ public:
     void setPath(const std::string& folder);
     // Takes `names`, the files of `folder` as listFiles gives them, read by the caller in a
     // pass of its own (the folder list reads files and sub-folders together).
-    void setPath(const std::string& folder, NameList names);
+    void setPath(const std::string& folder, NameList names, FolderIdentity identity = {});
     // Reads the folder's files again. Throws Failure as setPath does.
     void refresh();
 
@@ -32,10 +32,14 @@ public:
     NameView name(int index) const;
     // Every name, valid until the list is set or refreshed.
     const NameList& names() const { return names_; }
+    // Which folder the names were read from (unknown when the caller did not say): a run on
+    // them works in that folder only.
+    const FolderIdentity& identity() const { return identity_; }
 
 private:
     std::string path_;
     NameList names_;
+    FolderIdentity identity_;
 };
 
 }  // namespace korvane

@@ -3,7 +3,7 @@
 // ListTrans the proposed names with their check marks.
 
 #include "ui/controls/check_list.h"
-#include "ui/main/candidate_list.h"
+#include "batch/candidate_list.h"
 
 namespace korvane {
 

@@ -211,7 +211,7 @@ NameList frmMain::readFolder(const std::string& folder) {
         readAhead = std::exchange(readAhead_, nullptr)->take(folder);
     }
     FolderListing listing = readAhead ? std::move(*readAhead) : listFolder(folder);
-    File1_->setPath(folder, std::move(listing.files));
+    File1_->setPath(folder, std::move(listing.files), listing.folder);
     subfoldersOf_ = folder;
     subfolders_ = listing.subfolders;
     return std::move(listing.subfolders);

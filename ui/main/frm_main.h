@@ -16,7 +16,7 @@
 #include "ui/controls/file_list.h"
 #include "ui/controls/folder_list.h"
 #include "ui/controls/label.h"
-#include "ui/main/candidate_list.h"
+#include "batch/candidate_list.h"
 #include "ui/main/candidate_rows.h"
 
 class QPushButton;

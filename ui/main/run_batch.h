@@ -8,10 +8,11 @@
 #include <string>
 
 #include "core/failure.h"
+#include "core/step_answer.h"
 
 namespace korvane {
 
-enum class BatchAnswer { Abort, Retry, Ignore };
+using BatchAnswer = StepAnswer;
 enum class BatchMode { Rename, Copy };
 
 // What the run needs of the main window, the progress window and the file system.

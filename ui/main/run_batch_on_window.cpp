@@ -8,66 +8,36 @@
 #include <utility>
 #include <vector>
 
+#include "batch/folder_run.h"
 #include "fs/file_operations.h"
-#include "journal/run_journal.h"
 #include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/run_batch.h"
 #include "ui/progress/frm_status.h"
 
 namespace korvane {
-namespace {
-
-BatchAnswer toBatchAnswer(MessageAnswer answer) {
-    switch (answer) {
-        case MessageAnswer::Retry:
-            return BatchAnswer::Retry;
-        case MessageAnswer::Ignore:
-            return BatchAnswer::Ignore;
-        case MessageAnswer::Abort:
-        case MessageAnswer::Ok:
-        case MessageAnswer::Yes:
-        case MessageAnswer::No:
-            break;
-    }
-    return BatchAnswer::Abort;
-}
-
-}  // namespace
 
 void RunBatchOnWindow(frmMain& window) {
     QPointer<frmStatus> status;
     std::string folderPath;
-    std::unique_ptr<FolderHandle> folder;
-
-    // The folder is opened at the first file operation, so that a folder that cannot be
-    // opened is a failure of that step, asked about like any other.
-    const auto handle = [&]() -> FolderHandle& {
-        if (!folder) {
-            folder = std::make_unique<FolderHandle>(folderPath);
+    FolderIdentity listed;  // the folder whose names the rows are
+    // The run in the folder: opened at the first file operation, so that a folder that cannot
+    // be opened is a failure of that step, asked about like any other. Every rename and copy
+    // goes into its journal, so that Undo can take it back.
+    std::unique_ptr<FolderRun> run;
+    std::vector<Failure> endFailures;
+    const auto engine = [&]() -> FolderRun& {
+        if (!run) {
+            run = std::make_unique<FolderRun>(openListedFolder(folderPath, listed));
         }
-        return *folder;
-    };
-    // Every rename and copy goes into the journal of the run, so that Undo can take it back.
-    std::unique_ptr<RunJournal> journal;
-    const auto journaled = [&]() -> RunJournal& {
-        if (!journal) {
-            journal = std::make_unique<RunJournal>(handle());
-        }
-        return *journal;
+        return *run;
     };
 
     const CandidateList& rows = window.Candidates();
-    // The journal is told the checked rows ahead, a stretch at a time, so that their records
-    // are written a stretch in one write rather than a write a file. The plan only saves
-    // writes: a step that it does not hold (a Retry, a row after the mode changed) is
-    // journaled on its own when it is made, and a planned step the run never makes (after
-    // Abort) is checked against the folder before Undo believes it. Stretches grow from a
-    // small first one (the first file waits for it); each is journaled at once, on this
-    // thread, never on one of the journal's own.
-    constexpr int kFirstStretch = 16;
-    constexpr int kLargestStretch = 512;
-    int stretch = kFirstStretch;
+    // The journal is told the checked rows ahead, a stretch at a time (FolderRun says how
+    // large). The plan only saves writes: a step that it does not hold (a Retry, a row after
+    // the mode changed) is journaled on its own when it is made, and a planned step the run
+    // never makes (after Abort) is checked against the folder before Undo believes it.
     int row = 0;          // the row the run is at: the last one whose check mark it read
     int plannedUpTo = 0;  // the rows before this one were planned, as `planned`
     JournalAction planned = JournalAction::rename;
@@ -77,21 +47,23 @@ void RunBatchOnWindow(frmMain& window) {
             return;
         }
         planned = action;
+        FolderRun& folderRun = engine();
+        const std::size_t stretch = folderRun.nextStretchSize();
         std::vector<std::pair<std::string, std::string>> steps;
         int next = row;
-        for (; next < rows.size() && static_cast<int>(steps.size()) < stretch; ++next) {
+        for (; next < rows.size() && steps.size() < stretch; ++next) {
             if (rows.checked(next)) {
                 steps.emplace_back(rows.originalRaw(next), rows.proposedUtf8(next));
             }
         }
         plannedUpTo = next;
-        stretch = std::min(stretch * 2, kLargestStretch);
-        journaled().plan(action, std::move(steps), JournalAhead::never);
+        folderRun.plan(action, std::move(steps));
     };
 
     BatchOperations ops;
     ops.folderPath = [&] {
         folderPath = window.File1().path();
+        listed = window.File1().identity();
         return folderPath;
     };
     ops.hideMain = [&] { window.hide(); };
@@ -115,7 +87,11 @@ void RunBatchOnWindow(frmMain& window) {
     ops.closeProgress = [&] {
         // The file steps are over: the journal is finished before the lists are rebuilt
         // (which looks at it for Undo).
-        journal.reset();
+        if (run) {
+            std::vector<Failure> failures = run->finish();
+            endFailures.insert(endFailures.end(), failures.begin(), failures.end());
+            run.reset();
+        }
         if (status) {
             status->close();
         }
@@ -132,11 +108,11 @@ void RunBatchOnWindow(frmMain& window) {
     };
     ops.renameFile = [&](const std::string& original, const std::string& proposed) {
         planFromRow(JournalAction::rename);
-        journaled().renameFile(original, proposed);
+        engine().rename(original, proposed);
     };
     ops.copyFile = [&](const std::string& original, const std::string& proposed) {
         planFromRow(JournalAction::copy);
-        journaled().copyFile(original, proposed);
+        engine().copy(original, proposed);
     };
     ops.ask = [&](const std::string& message) {
         // The user sees where the run stands while the box is open.
@@ -145,7 +121,7 @@ void RunBatchOnWindow(frmMain& window) {
             status->repaintNow();
             owner = status;
         }
-        return toBatchAnswer(window.dialogs().message(
+        return stepAnswerOf(window.dialogs().message(
             owner, qStringFromUtf8(message), MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
     };
 
@@ -159,6 +135,11 @@ void RunBatchOnWindow(frmMain& window) {
         }
         window.show();
         throw;
+    }
+    // The steps are made; the user hears, as from korvane-cli, that Undo may not find them.
+    for (const Failure& failure : endFailures) {
+        window.dialogs().message(&window, qStringFromUtf8(journalLostMessage(failure)), MessageButtons::Ok,
+                                 MessageIcon::Warning);
     }
 }
 

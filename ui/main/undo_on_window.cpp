@@ -13,21 +13,6 @@
 namespace korvane {
 namespace {
 
-UndoAnswer toUndoAnswer(MessageAnswer answer) {
-    switch (answer) {
-        case MessageAnswer::Retry:
-            return UndoAnswer::Retry;
-        case MessageAnswer::Ignore:
-            return UndoAnswer::Ignore;
-        case MessageAnswer::Abort:
-        case MessageAnswer::Ok:
-        case MessageAnswer::Yes:
-        case MessageAnswer::No:
-            break;
-    }
-    return UndoAnswer::Abort;
-}
-
 // The question for a step that failed, in the run's form: the rename back, or the copy that
 // was to be removed.
 std::string undoErrorMessage(const Failure& failure, const UndoStep& step) {
@@ -96,7 +81,7 @@ void UndoOnWindow(frmMain& window) {
             status->repaintNow();
             owner = status;
         }
-        return toUndoAnswer(window.dialogs().message(owner, qStringFromUtf8(undoErrorMessage(failure, step)),
+        return stepAnswerOf(window.dialogs().message(owner, qStringFromUtf8(undoErrorMessage(failure, step)),
                                                      MessageButtons::AbortRetryIgnore,
                                                      MessageIcon::Critical));
     };

@@ -18,4 +18,4 @@ target_compile_definitions(run_batch_go_tests PRIVATE
 # The candidates that the lists show and the batch run reads.
 korvane_add_test(candidate_list_tests
   SOURCES candidate_list_test.cpp
-  LIBS korvane_candidates)
+  LIBS korvane_batch)

@@ -1,7 +1,7 @@
 // The candidates' own store: rows read back as appended, edits keep every other row intact;
 // clashes found as the folder's file system compares names, and kept through edits.
 
-#include "ui/main/candidate_list.h"
+#include "batch/candidate_list.h"
 
 #include <gtest/gtest.h>
 

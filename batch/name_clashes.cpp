@@ -1,4 +1,4 @@
-#include "ui/main/name_clashes.h"
+#include "batch/name_clashes.h"
 
 #include <cstring>
 

@@ -18,7 +18,7 @@
 #include "names/case_folding.h"
 #include "names/name_list.h"
 #include "names/name_view.h"
-#include "ui/main/name_clashes.h"
+#include "batch/name_clashes.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "ui/main/candidate_list.h"
+#include "batch/candidate_list.h"
 
 #include <algorithm>
 

@@ -1,0 +1,106 @@
+// korvane-cli against another user's hand: a journal forged to make --undo remove files
+// outside the folder, or kept in a folder that another user made, is refused with its
+// reason and nothing is touched.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "journal/journal_store.h"
+#include "tests/app/cli_process.h"
+#include "tests/journal/forged_journal.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
+
+namespace korvane::testing {
+namespace {
+
+class CliTrustTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_.makeFolder("work");
+        root_.makeFolder("outside");
+        root_.makeFolder("home");
+        root_.makeFolder("home/state");
+        root_.write("work/Жук.txt", "жук");
+        root_.write("outside/victim.txt", "not korvane's");
+    }
+
+    // Forges the journal where korvane-cli, run by run(), looks for it.
+    void forge(const std::string& newName) {
+        const ScopedEnvironment state({{"XDG_STATE_HOME", root_.file("home/state")}});
+        const FileIdentity source = identityAt(root_.file("work/Жук.txt"));
+        forgeJournal(root_.file("work"),
+                     {{JournalAction::copy, "Жук.txt", newName, source, identityAt(root_.file("outside/victim.txt"))}});
+    }
+    CliResult run(const std::vector<std::string>& arguments) const {
+        return runCli(arguments, root_.path(), root_.file("home"));
+    }
+
+    TempFolder root_;
+};
+
+TEST_F(CliTrustTest, undo_ofAJournalNamingAPath_isRefusedAndRemovesNothing) {
+    for (const std::string& name : {root_.file("outside/victim.txt"), std::string("../outside/victim.txt")}) {
+        SCOPED_TRACE(name);
+        forge(name);
+        for (const char* dryRun : {"--dry-run", ""}) {
+            std::vector<std::string> arguments = {"--undo", "work"};
+            if (*dryRun != '\0') {
+                arguments.insert(arguments.begin(), dryRun);
+            }
+            const CliResult undone = run(arguments);
+            EXPECT_EQ(undone.status, 1);
+            EXPECT_EQ(undone.out, "");
+            EXPECT_EQ(undone.err,
+                      "korvane-cli: work: The journal of the last run in this folder cannot be used: line 2 holds "
+                      "a name that no file of the folder can have\n");
+            EXPECT_EQ(root_.read("outside/victim.txt"), "not korvane's");
+        }
+    }
+}
+
+TEST_F(CliTrustTest, undo_ofAJournalInAFolderAnotherUserMade_isRefusedAndTheFolderKeptAsItWas) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a folder to another user";
+    }
+    // A plain copy step: only the folder it is kept in gives it away.
+    root_.write("work/Zhuk.txt", "жук");
+    {
+        const ScopedEnvironment state({{"XDG_STATE_HOME", root_.file("home/state")}});
+        const FileIdentity source = identityAt(root_.file("work/Жук.txt"));
+        forgeJournal(root_.file("work"),
+                     {{JournalAction::copy, "Жук.txt", "Zhuk.txt", source, identityAt(root_.file("work/Zhuk.txt"))}});
+    }
+    const std::string folder = root_.file("home/state/korvane");
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+
+    const CliResult undone = run({"--undo", "work"});
+
+    EXPECT_EQ(undone.status, 1);
+    EXPECT_EQ(undone.err, "korvane-cli: work: The journal of the last run in this folder cannot be used: the folder \"" +
+                              folder + "\" belongs to another user\n");
+    EXPECT_TRUE(root_.exists("work/Zhuk.txt"));
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+
+    // A run refuses to keep its journal there, and so renames nothing.
+    const CliResult renamed = run({"work"});
+    EXPECT_EQ(renamed.status, 1);
+    EXPECT_NE(renamed.err.find("The journal of this run cannot be written: the folder \"" + folder +
+                               "\" belongs to another user"),
+              std::string::npos)
+        << renamed.err;
+    EXPECT_TRUE(root_.exists("work/Жук.txt"));
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+}  // namespace
+}  // namespace korvane::testing
