@@ -33,6 +33,11 @@ std::string readAll(const std::string& path) {
 
 CliResult runCli(const std::vector<std::string>& arguments, const std::string& folder,
                  const std::string& home) {
+    return runCliAt(KORVANE_CLI, arguments, folder, home);
+}
+
+CliResult runCliAt(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder, const std::string& home) {
     // Output goes to files, not pipes: a pipe that fills while the test waits would hang it.
     const TempFolder streams;
     posix_spawn_file_actions_t actions;
@@ -45,8 +50,8 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::string& f
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     std::vector<char*> argv;
-    std::string program = KORVANE_CLI;
-    argv.push_back(program.data());
+    std::string name = program;
+    argv.push_back(name.data());
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies) {
         argv.push_back(argument.data());

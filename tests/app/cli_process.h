@@ -17,5 +17,8 @@ struct CliResult {
 // folders: the journals of runs and the user's table go below it, never to the real ones.
 CliResult runCli(const std::vector<std::string>& arguments, const std::string& folder,
                  const std::string& home);
+// The same with the program at `program` (a copy of the built korvane-cli elsewhere).
+CliResult runCliAt(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder, const std::string& home);
 
 }  // namespace korvane::testing
