@@ -35,7 +35,22 @@ std::size_t FolderRun::nextStretchSize() {
 }
 
 void FolderRun::plan(JournalAction action, std::vector<std::pair<std::string, std::string>> steps) {
-    if (journal_ && !steps.empty()) {
+    if (steps.empty()) {
+        return;
+    }
+    if (action == JournalAction::copy) {
+        // Made ahead by the folder's handle, so that their syncs are grouped (copy_ahead.h); none
+        // is published before its own call, after its B record.
+        std::vector<std::pair<std::string, std::string>> copies;
+        copies.reserve(steps.size());
+        for (const auto& [from, to] : steps) {
+            if (from != to && isPlainFileName(from) && isPlainFileName(to)) {
+                copies.emplace_back(from, to);
+            }
+        }
+        folder_->expectCopies(copies);
+    }
+    if (journal_) {
         journal_->plan(action, std::move(steps), JournalAhead::whenLarge);
     }
 }
@@ -69,7 +84,8 @@ std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const Fo
 }
 
 std::string journalLostMessage(const Failure& failure) {
-    return "The run is done, but its journal could not be written: Undo may not find it after a crash.\r\n\r\n" +
+    return "The run is done, but its journal could not be written: Undo may not find it after a "
+           "crash.\r\n\r\n" +
            failure.description();
 }
 

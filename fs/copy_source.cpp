@@ -51,7 +51,8 @@ CopySource CopySource::open(int folderFd, const std::string& name) {
     for (int look = 0; look < kLooks; ++look) {
         CopySource source;
         // O_NONBLOCK: should the name have become a pipe since, opening it must not wait.
-        source.fd_ = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        source.fd_ =
+            ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (source.fd_ >= 0) {
             if (::fstat(source.fd_, &source.status_) != 0) {
                 throw Failure::fromErrno(errno);
@@ -100,7 +101,8 @@ void copyLink(int folderFd, const CopySource& link, const std::string& to) {
     struct stat made {};
     if (::fstat(fd, &made) == 0 && S_ISLNK(made.st_mode)) {
         const uid_t owner = ::geteuid() == 0 ? link.status().st_uid : static_cast<uid_t>(-1);
-        if ((owner != made.st_uid && owner != static_cast<uid_t>(-1)) || link.status().st_gid != made.st_gid) {
+        if ((owner != made.st_uid && owner != static_cast<uid_t>(-1)) ||
+            link.status().st_gid != made.st_gid) {
             ::fchownat(fd, "", owner, link.status().st_gid, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW);
         }
     }

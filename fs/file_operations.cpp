@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "core/failure.h"
+#include "fs/copy_ahead.h"
 #include "fs/copy_temporaries.h"
+#include "fs/kept_times.h"
 #include "fs/no_replace.h"
 #include "fs/safe_copy.h"
 #include "fs/volume_limits.h"
@@ -118,6 +121,7 @@ int openFolderThatIs(const std::string& path, dev_t device, ino_t inode, const F
 }
 
 FolderHandle::~FolderHandle() {
+    ahead_.reset();
     close(fd_);
 }
 
@@ -127,7 +131,11 @@ void FolderHandle::renameFile(const std::string& from, const std::string& to) {
         requireExisting(fd_, from);
         return;
     }
-    withClearNameErrors(fd_, from, to, [&] { renameNoReplace(fd_, from, to, way_); });
+    withClearNameErrors(fd_, from, to, [&] {
+        const std::optional<EntryTimes> times = timesToKeep(fd_, from, ways_.times);
+        renameNoReplace(fd_, from, to, ways_.rename);
+        keepTimesAfterRename(fd_, to, times, ways_.times);
+    });
 }
 
 void FolderHandle::copyFile(const std::string& from, const std::string& to) {
@@ -136,7 +144,22 @@ void FolderHandle::copyFile(const std::string& from, const std::string& to) {
         requireExisting(fd_, from);
         return;
     }
-    withClearNameErrors(fd_, from, to, [&] { copyRegularFile(fd_, from, to, way_); });
+    withClearNameErrors(fd_, from, to, [&] {
+        if (ahead_) {
+            if (std::optional<PreparedCopy> copy = ahead_->take(from, to)) {
+                copy->publish(ways_);
+                return;
+            }
+        }
+        copyRegularFile(fd_, from, to, ways_);
+    });
+}
+
+void FolderHandle::expectCopies(const std::vector<std::pair<std::string, std::string>>& copies) {
+    if (!ahead_) {
+        ahead_ = std::make_unique<CopyAhead>(fd_);
+    }
+    ahead_->expect(copies);
 }
 
 }  // namespace korvane

@@ -3,12 +3,17 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/failure.h"
-#include "fs/no_replace.h"
+#include "fs/folder_ways.h"
 
 namespace korvane {
+
+class CopyAhead;
 
 // One folder, opened once and used through its handle for every operation, so that
 // a folder swapped for a link while a batch runs cannot redirect a file.
@@ -40,19 +45,26 @@ public:
     // - `from` == `to` succeeds without touching the file (it must exist);
     // - a new name longer than any file system takes fails with ENAMETOOLONG, and one that the
     //   folder's file system refuses (":" or "?" on FAT or exFAT) with EINVAL, the file untouched.
-    // The way of renaming without replacing is found at the first rename or copy and kept.
+    // The way of renaming without replacing is found at the first rename or copy and kept, and
+    // so is whether the folder's file system resets a file's times on rename: where it does, the
+    // times are given back after it (kept_times.h).
     void renameFile(const std::string& from, const std::string& to);
     // Copies a regular file into a temporary in the same folder and publishes it under
-    // `to` only when complete, with the source's permissions, group and modification time;
+    // `to` only when complete and on the disk, with the source's permissions, group and modification time;
     // a link is copied as a link, never followed. Any other source is refused, and one
     // larger than the folder's file system takes (FAT's 4 GiB) fails with EFBIG before
     // anything is written.
     void copyFile(const std::string& from, const std::string& to);
+    // The copies (from, to) that the next calls of copyFile will ask for, in order: they are
+    // made ahead and their syncs grouped (copy_ahead.h), each still published only in its own
+    // call, which fails as it would have. A copy asked for out of this order is made in its turn.
+    void expectCopies(const std::vector<std::pair<std::string, std::string>>& copies);
 
 private:
     std::string path_;
     int fd_ = -1;
-    NoReplaceWay way_ = NoReplaceWay::untried;
+    FolderWays ways_;
+    std::unique_ptr<CopyAhead> ahead_;
 };
 
 // Whether `name` names an entry of the folder itself: not empty, not "." or "..", and

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/failure.h"
@@ -105,10 +109,15 @@ void writeAll(int fd, const char* data, std::size_t size) {
     }
 }
 
-void copyByReadWrite(int source, int target) {
+// Copies at most `limit` bytes of `source` to `target` by read and write, from their current
+// offsets; fewer only at the end of `source`. Returns how many.
+off_t copyByReadWrite(int source, int target, off_t limit) {
     std::vector<char> buffer(std::size_t{256} * 1024);
-    for (;;) {
-        const ssize_t got = read(source, buffer.data(), buffer.size());
+    off_t copied = 0;
+    while (copied < limit) {
+        const auto want =
+            static_cast<std::size_t>(std::min<off_t>(limit - copied, static_cast<off_t>(buffer.size())));
+        const ssize_t got = read(source, buffer.data(), want);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -116,9 +125,93 @@ void copyByReadWrite(int source, int target) {
             throwErrno();
         }
         if (got == 0) {
-            return;
+            break;
         }
         writeAll(target, buffer.data(), static_cast<std::size_t>(got));
+        copied += got;
+    }
+    return copied;
+}
+
+constexpr off_t kToTheEnd = std::numeric_limits<off_t>::max();
+
+// Copies at most `limit` bytes by the kernel, from the descriptors' current offsets, going on
+// by read and write where the kernel declines. Returns how many (fewer only at the end).
+off_t copyByKernel(int source, int target, off_t limit) {
+    off_t copied = 0;
+    while (copied < limit) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(limit - copied, off_t{1} << 30));
+        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, want, 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0) {
+            // Some file systems answer 0 at once for a file that has content; reading
+            // confirms the end (one call for a stretch that really ends here).
+            return copied + copyByReadWrite(source, target, limit - copied);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+            // Both offsets stand where the kernel stopped: go on by hand.
+            return copied + copyByReadWrite(source, target, limit - copied);
+        }
+        throw Failure::fromErrno(clarifiedWriteError(target, errno));
+    }
+    return copied;
+}
+
+// Copies the rest of `source` region by region: only what SEEK_DATA finds is written, and a
+// hole stays a hole in `target` (a sparse disk image or database file keeps its size on the
+// disk, as cp keeps it). A file system that cannot tell holes shows the whole file as data.
+// A hole at the end is given by extending `target` to the source's length.
+void copySparse(int source, int target) {
+    const off_t sourceStart = lseek(source, 0, SEEK_CUR);
+    const off_t targetStart = lseek(target, 0, SEEK_CUR);
+    if (sourceStart < 0 || targetStart < 0) {
+        copyByKernel(source, target, kToTheEnd);
+        return;
+    }
+    off_t at = sourceStart;
+    for (;;) {
+        const off_t data = lseek(source, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            break;  // nothing but a hole from `at` to the end
+        }
+        if (data < 0) {
+            if (lseek(source, at, SEEK_SET) < 0) {
+                throwErrno();
+            }
+            copyByKernel(source, target, kToTheEnd);
+            return;
+        }
+        const off_t hole = lseek(source, data, SEEK_HOLE);
+        if (hole < 0 || lseek(source, data, SEEK_SET) < 0 ||
+            lseek(target, targetStart + (data - sourceStart), SEEK_SET) < 0) {
+            throwErrno();
+        }
+        const off_t copied = copyByKernel(source, target, hole - data);
+        at = data + copied;
+        if (copied < hole - data) {
+            break;  // the source ended early: it was cut short meanwhile
+        }
+    }
+    struct stat status {};
+    if (fstat(source, &status) != 0) {
+        throwErrno();
+    }
+    const off_t end = targetStart + (std::max(status.st_size, at) - sourceStart);
+    struct stat made {};
+    if (fstat(target, &made) != 0) {
+        throwErrno();
+    }
+    if (made.st_size < end && ftruncate(target, end) != 0) {
+        throw Failure::fromErrno(clarifiedWriteError(target, errno));
+    }
+    if (lseek(target, end, SEEK_SET) < 0) {
+        throwErrno();
     }
 }
 
@@ -127,34 +220,10 @@ void copyByReadWrite(int source, int target) {
 void copyContent(int source, int target, CopyMethod method) {
     const FileSizeSignalHeld held;
     if (method == CopyMethod::readWrite) {
-        copyByReadWrite(source, target);
+        copyByReadWrite(source, target, kToTheEnd);
         return;
     }
-    bool copiedAny = false;
-    for (;;) {
-        const ssize_t copied = copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
-        if (copied > 0) {
-            copiedAny = true;
-            continue;
-        }
-        if (copied == 0) {
-            // Some file systems answer 0 at once for a file that has content; reading
-            // confirms the end (one call for a file that is really empty).
-            if (!copiedAny) {
-                copyByReadWrite(source, target);
-            }
-            return;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
-            // Both offsets stand where the kernel stopped: go on by hand.
-            copyByReadWrite(source, target);
-            return;
-        }
-        throw Failure::fromErrno(clarifiedWriteError(target, errno));
-    }
+    copySparse(source, target);
 }
 
 namespace {
@@ -175,40 +244,6 @@ void copyAttributes(int target, const struct stat& source, int folderFd) {
         throwErrno();
     }
 }
-
-// A named temporary (copy_temporaries.h), held locked while the copy runs and removed again
-// unless published.
-class NamedTemporary {
-public:
-    explicit NamedTemporary(int folderFd) : folderFd_(folderFd), fd_(createCopyTemporary(folderFd, name_)) {}
-    ~NamedTemporary() {
-        fd_.reset();
-        if (!name_.empty()) {
-            unlinkat(folderFd_, name_.c_str(), 0);
-        }
-    }
-    NamedTemporary(const NamedTemporary&) = delete;
-    NamedTemporary& operator=(const NamedTemporary&) = delete;
-
-    int fd() const { return fd_.get(); }
-
-    void publish(const std::string& to, NoReplaceWay& way) {
-        // The lock belongs to the open file description: a duplicate keeps it while the file is
-        // closed (where a network file system reports a failed write) and renamed.
-        const UniqueFd lock(fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
-        if (lock.get() < 0) {
-            throwErrno();
-        }
-        fd_.closeChecked();
-        renameNoReplace(folderFd_, name_, to, way);
-        name_.clear();
-    }
-
-private:
-    int folderFd_;
-    std::string name_;
-    UniqueFd fd_;
-};
 
 // An O_TMPFILE: nameless until linked, so nothing is left behind whatever happens.
 // Returns -1 where the file system offers none.
@@ -238,10 +273,109 @@ void publishUnnamed(int fd, int folderFd, const std::string& to) {
     }
 }
 
+bool sameSource(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
-void copyRegularFile(int folderFd, const std::string& from, const std::string& to, NoReplaceWay& way,
-                     CopyTemporary temporary) {
+PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept
+    : folderFd_(other.folderFd_),
+      from_(std::move(other.from_)),
+      to_(std::move(other.to_)),
+      fd_(std::exchange(other.fd_, -1)),
+      temporaryName_(std::move(other.temporaryName_)),
+      source_(other.source_),
+      copied_(other.copied_) {
+    other.temporaryName_.clear();
+}
+
+PreparedCopy& PreparedCopy::operator=(PreparedCopy&& other) noexcept {
+    if (this != &other) {
+        drop();
+        folderFd_ = other.folderFd_;
+        from_ = std::move(other.from_);
+        to_ = std::move(other.to_);
+        fd_ = std::exchange(other.fd_, -1);
+        temporaryName_ = std::move(other.temporaryName_);
+        other.temporaryName_.clear();
+        source_ = other.source_;
+        copied_ = other.copied_;
+    }
+    return *this;
+}
+
+PreparedCopy::~PreparedCopy() {
+    drop();
+}
+
+void PreparedCopy::drop() {
+    if (fd_ >= 0) {
+        close(std::exchange(fd_, -1));
+    }
+    if (!temporaryName_.empty()) {
+        unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
+    }
+}
+
+bool PreparedCopy::sourceUnchanged() const {
+    struct stat now {};
+    return fstatat(folderFd_, from_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameSource(now, copied_);
+}
+
+void PreparedCopy::startWriteback() const {
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void PreparedCopy::sync() const {
+    if (fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        throw Failure::fromErrno(clarifiedWriteError(fd_, errno));
+    }
+}
+
+void PreparedCopy::publish(FolderWays& ways) {
+    if (temporaryName_.empty()) {
+        publishUnnamed(fd_, folderFd_, to_);
+        const int fd = std::exchange(fd_, -1);
+        close(fd);
+        return;
+    }
+    const std::optional<EntryTimes> times = ways.times == TimesOnRename::kept
+                                                ? std::nullopt
+                                                : std::optional(EntryTimes{source_.st_atim, source_.st_mtim});
+    // The lock belongs to the open file description: a duplicate keeps it while the file is
+    // closed (where a network file system reports a failed write) and renamed, and gives the
+    // copy its times again where the rename resets them. Where the file system refuses to rename
+    // an open file (EBUSY: smbnetfs), every descriptor is closed first, found by the first copy
+    // and kept for the folder; a sweep of temporaries by another run in that moment could take
+    // the temporary for a killed copy's, and the copy would then fail with ENOENT.
+    UniqueFd lock(ways.closeBeforeRename ? -1 : fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    if (!ways.closeBeforeRename && lock.get() < 0) {
+        throwErrno();
+    }
+    UniqueFd own(std::exchange(fd_, -1));
+    own.closeChecked();
+    try {
+        renameNoReplace(folderFd_, temporaryName_, to_, ways.rename);
+    } catch (const Failure& failure) {
+        if (failure.number() != EBUSY || lock.get() < 0) {
+            throw;
+        }
+        lock.reset();
+        renameNoReplace(folderFd_, temporaryName_, to_, ways.rename);
+        ways.closeBeforeRename = true;
+    }
+    temporaryName_.clear();
+    keepTimesAfterRename(folderFd_, to_, times, ways.times, lock.get());
+}
+
+namespace {
+
+// The first steps of a copy: the source looked at and opened, and `to` found free.
+CopySource openSource(int folderFd, const std::string& from, const std::string& to) {
     struct stat status {};
     if (fstatat(folderFd, from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         throwErrno();
@@ -261,34 +395,58 @@ void copyRegularFile(int folderFd, const std::string& from, const std::string& t
     }
 
     // Looked at and opened in one step, never through a link (copy_source.h).
-    const CopySource source = CopySource::open(folderFd, from);
-    if (source.isLink()) {
-        copyLink(folderFd, source, to);
-        return;
-    }
-    status = source.status();
+    return CopySource::open(folderFd, from);
+}
+
+}  // namespace
+
+PreparedCopy PreparedCopy::write(int folderFd, const std::string& from, const std::string& to,
+                                 const CopySource& source, CopyTemporary temporary) {
+    const struct stat status = source.status();
     if (!fileFitsIn(folderFd, static_cast<std::uint64_t>(status.st_size))) {
         throw Failure::fromErrno(EFBIG);
     }
 
+    PreparedCopy copy(folderFd, from, to);
+    copy.source_ = status;
     if (temporary == CopyTemporary::unnamed) {
-        UniqueFd target(openUnnamedTemporary(folderFd));
-        if (target.get() >= 0) {
-            copyContent(source.fd(), target.get());
-            copyAttributes(target.get(), ownCopy(target.get(), status, folderFd), folderFd);
-            publishUnnamed(target.get(), folderFd, to);
-            return;
-        }
+        copy.fd_ = openUnnamedTemporary(folderFd);
     }
-    NamedTemporary target(folderFd);
-    copyContent(source.fd(), target.fd());
-    copyAttributes(target.fd(), ownCopy(target.fd(), status, folderFd), folderFd);
-    target.publish(to, way);
+    if (copy.fd_ < 0) {
+        copy.fd_ = createCopyTemporary(folderFd, copy.temporaryName_);
+    }
+    copyContent(source.fd(), copy.fd_);
+    copyAttributes(copy.fd_, ownCopy(copy.fd_, status, folderFd), folderFd);
+    if (fstat(source.fd(), &copy.copied_) != 0) {
+        throwErrno();
+    }
+    return copy;
+}
+
+std::optional<PreparedCopy> prepareCopy(int folderFd, const std::string& from, const std::string& to,
+                                        CopyTemporary temporary) {
+    const CopySource source = openSource(folderFd, from, to);
+    if (source.isLink()) {
+        return std::nullopt;  // nothing to write ahead: a link is made in its turn
+    }
+    return PreparedCopy::write(folderFd, from, to, source, temporary);
+}
+
+void copyRegularFile(int folderFd, const std::string& from, const std::string& to, FolderWays& ways,
+                     CopyTemporary temporary) {
+    const CopySource source = openSource(folderFd, from, to);
+    if (source.isLink()) {
+        copyLink(folderFd, source, to);
+        return;
+    }
+    PreparedCopy copy = PreparedCopy::write(folderFd, from, to, source, temporary);
+    copy.sync();
+    copy.publish(ways);
 }
 
 void copyRegularFile(int folderFd, const std::string& from, const std::string& to, CopyTemporary temporary) {
-    NoReplaceWay way = NoReplaceWay::untried;
-    copyRegularFile(folderFd, from, to, way, temporary);
+    FolderWays ways;
+    copyRegularFile(folderFd, from, to, ways, temporary);
 }
 
 }  // namespace korvane

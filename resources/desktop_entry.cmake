@@ -1,4 +1,5 @@
-# Writes the desktop entry at install time, when the prefix is known. Installed in /usr/bin or
+# Writes the desktop entry (and the file managers' entries and scripts made the same way) at
+# install time, when the prefix is known. Installed in /usr/bin or
 # /usr/local/bin (a package, a system-wide install), Exec names the program alone, as PATH
 # finds it, so that moving or upgrading it breaks nothing. Anywhere else Exec names the
 # installed program by its full path (~/.local/bin, the default prefix's, is not on every
@@ -30,4 +31,7 @@ if(exec MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
   string(REPLACE "\n" "\\n" exec "${exec}")
 endif()
 string(REPLACE "%" "%%" KORVANE_EXEC "${exec}")
+# For a shell script: the path in single quotes, a ' in it written as '\''.
+string(REPLACE "'" "'\\''" quoted "${program}")
+set(KORVANE_PROGRAM "'${quoted}'")
 configure_file("${DESKTOP_IN}" "${DESKTOP_OUT}" @ONLY)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built packages into this machine with apt-get, as a user does: korvane-cli
 # first and alone (it must run without the window program and link no graphical library),
-# then korvane, started from its installed menu entry under Xvfb. Each renames a file. Then
+# then korvane, started from its installed menu entry under Xvfb. Each renames a file. Both
+# run as an ordinary user (nobody, with a home folder of its own below /tmp), for whom /usr
+# cannot be written: the installed table is read and the edit saved in the user's own. Then
 # both are purged: the files under /usr and /etc must be those before, every file the install
 # added must have been listed by dpkg -L, and the user's own table must stay.
 #
@@ -33,8 +35,19 @@ cli_deb=$(ls "$packages"/korvane-cli_*.deb)
 gui_deb=$(ls "$packages"/korvane_*.deb)
 version=$(dpkg-deb -f "$cli_deb" Version)
 
+for tool in setpriv apt-get; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
 rm -rf "$user"
-mkdir -p "$user/home" "$user/cli"
+mkdir -p "$user"
+# The user's folders, where nobody can reach them whatever the build tree's permissions.
+person=nobody
+people=$(mktemp -d /tmp/korvane-deb-test.XXXXXX)
+home=$people/home
+mkdir -p "$home" "$people/cli" "$people/cli2"
+cp "$run_installed" "$people/run_installed.sh"
+chown -R "$person:" "$people"
+chmod 755 "$people"
 snapshot() { find /usr /etc -xdev 2>/dev/null | LC_ALL=C sort; }
 # The paths dpkg -L gives for the packages, without its "/." and the blank lines between them.
 listedBy() { dpkg -L "$@" | grep -Ev '^(/\.)?$' | LC_ALL=C sort -u; }
@@ -48,6 +61,7 @@ cleanup() {
   if $installed; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -q korvane korvane-cli >/dev/null 2>&1 || true
   fi
+  rm -rf "$people"
 }
 trap cleanup EXIT
 apt() {
@@ -55,10 +69,11 @@ apt() {
   DEBIAN_FRONTEND=noninteractive apt-get "$@" -y -q >"$user/apt.log" 2>&1 ||
     { echo "apt-get $* failed:"; tail -n 30 "$user/apt.log"; exit 1; }
 }
-# Runs as a user of the machine would, with their own folders below USER_DIR/home.
+# Runs as the ordinary user, with their own folders below their home.
 asUser() {
-  env -u XDG_DATA_DIRS HOME="$user/home" XDG_CONFIG_HOME="$user/home/config" \
-    XDG_STATE_HOME="$user/home/state" XDG_DATA_HOME="$user/home/data" LC_ALL=C.UTF-8 "$@"
+  setpriv --reuid="$person" --regid="$(id -g "$person")" --clear-groups \
+    env -u XDG_DATA_DIRS HOME="$home" XDG_CONFIG_HOME="$home/config" \
+    XDG_STATE_HOME="$home/state" XDG_DATA_HOME="$home/data" LC_ALL=C.UTF-8 "$@"
 }
 status=0
 fail() { echo "$*"; status=1; }
@@ -75,9 +90,9 @@ grep -Eq 'libqt6(gui|widgets)' <<<"$depends" && fail "korvane-cli depends on a g
 said=$(asUser korvane-cli --version)
 [ "$said" = "korvane-cli $version" ] || fail "korvane-cli --version says \"$said\", the package is $version"
 # Without the window program there is no installed table: the built-in default gives the names.
-: >"$user/cli/Щука.txt"
-asUser korvane-cli "$user/cli" >/dev/null || fail "korvane-cli failed without the window program"
-[ -e "$user/cli/Shchuka.txt" ] || fail "korvane-cli alone did not rename Щука.txt: $(ls "$user/cli")"
+: >"$people/cli/Щука.txt" && chown "$person:" "$people/cli/Щука.txt"
+asUser korvane-cli "$people/cli" >/dev/null || fail "korvane-cli failed without the window program"
+[ -e "$people/cli/Shchuka.txt" ] || fail "korvane-cli alone did not rename Щука.txt: $(ls "$people/cli")"
 
 # --- korvane, from its menu entry ---
 apt install "$gui_deb"
@@ -86,11 +101,11 @@ grep -Eq '^Exec=korvane( %[fFuU])?$' "$entry" || fail "the menu entry does not s
 desktop-file-validate "$entry" || fail "desktop-file-validate finds faults in $entry"
 # The window starts from the entry with the installed table, saves the user's edit (ё as
 # "jo") in their own table, and renames a file with Go!.
-"$run_installed" /usr "$user/home" || fail "the installed window failed (above)"
+asUser bash "$people/run_installed.sh" /usr "$home" || fail "the installed window failed (above)"
 # korvane-cli now reads the table the user saved with the window.
-mkdir -p "$user/cli2" && : >"$user/cli2/Ёж.txt"
-asUser korvane-cli "$user/cli2" >/dev/null || fail "korvane-cli failed with the user's table"
-[ -e "$user/cli2/Jozh.txt" ] || fail "korvane-cli did not use the user's table: $(ls "$user/cli2")"
+: >"$people/cli2/Ёж.txt" && chown "$person:" "$people/cli2/Ёж.txt"
+asUser korvane-cli "$people/cli2" >/dev/null || fail "korvane-cli failed with the user's table"
+[ -e "$people/cli2/Jozh.txt" ] || fail "korvane-cli did not use the user's table: $(ls "$people/cli2")"
 
 # Every file the install added is listed by dpkg -L of one of the packages it installed.
 snapshot >"$user/after.files"
@@ -121,9 +136,9 @@ gone=$(comm -23 "$before" "$user/purged.files")
 $gone"
 # The user's own table stays, with the edit; the user's folders hold nothing else of the
 # program's but the journals of their runs.
-grep -q $'^\xb8, jo\r$' "$user/home/config/korvane/Letters.txt" 2>/dev/null ||
+grep -q $'^\xb8, jo\r$' "$home/config/korvane/Letters.txt" 2>/dev/null ||
   fail "the user's own table did not stay"
-config=$(cd "$user/home/config" && find . -type f | sort | tr '\n' ' ')
+config=$(cd "$home/config" && find . -type f | sort | tr '\n' ' ')
 [ "$config" = "./korvane/Letters.txt " ] || fail "the user's config folder holds: $config"
 [ $status -eq 0 ] && echo "installed korvane-cli $version alone, then korvane; both ran and were purged cleanly"
 exit $status

@@ -29,13 +29,15 @@ expected=(
   share/korvane/Letters.txt
   share/korvane/installed-files
   share/metainfo/$id.metainfo.xml
+  share/kio/servicemenus/$id.desktop
+  "share/nautilus/scripts/Open in Korvane"
 )
 status=0
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || { echo "missing: $file"; status=1; }
 done
-for program in korvane korvane-cli; do
-  [ -x "$prefix/bin/$program" ] || { echo "bin/$program is not executable"; status=1; }
+for program in bin/korvane bin/korvane-cli share/kio/servicemenus/$id.desktop "share/nautilus/scripts/Open in Korvane"; do
+  [ -x "$prefix/$program" ] || { echo "$program is not executable"; status=1; }
 done
 ls "$prefix"/share/korvane/tables/*.txt >/dev/null 2>&1 || { echo "no standard tables in share/korvane/tables"; status=1; }
 
@@ -50,8 +52,18 @@ fi
 
 # The menu entry starts the installed program by its full path, quoted for the space in it
 # (run_installed.sh starts it from the entry, as a launcher does).
-grep -qxF "Exec=\"$prefix/bin/korvane\"" "$prefix/share/applications/$id.desktop" ||
-  { echo "the desktop entry does not start $prefix/bin/korvane"; status=1; }
+# It takes the folders a file manager gives it (%F), and file managers offer it for folders.
+grep -qxF "Exec=\"$prefix/bin/korvane\" %F" "$prefix/share/applications/$id.desktop" ||
+  { echo "the desktop entry does not start $prefix/bin/korvane on the folders given"; status=1; }
+grep -qxF "MimeType=inode/directory;" "$prefix/share/applications/$id.desktop" ||
+  { echo "the desktop entry is not offered for folders"; status=1; }
+# Dolphin's service menu and the Nautilus script start the same program on the folder picked.
+grep -qxF "Exec=\"$prefix/bin/korvane\" %f" "$prefix/share/kio/servicemenus/$id.desktop" ||
+  { echo "the service menu does not start $prefix/bin/korvane"; status=1; }
+grep -qxF "MimeType=inode/directory;" "$prefix/share/kio/servicemenus/$id.desktop" ||
+  { echo "the service menu is not offered for folders"; status=1; }
+"$prefix/share/nautilus/scripts/Open in Korvane" --version | grep -q '^korvane ' ||
+  { echo "the Nautilus script does not start the installed program"; status=1; }
 # The manual page keeps the help's Russian letters, not question marks.
 grep -q 'Жук.txt becomes Zhuk.txt' "$prefix/share/man/man1/korvane-cli.1" ||
   { echo "the manual page lost the Russian letters of the help"; status=1; }

@@ -4,6 +4,8 @@
 # default. Then, with the mouse and keys, it opens the letters
 # editor, edits the first letter (F2), saves (Enter presses OK), renames the folder's file
 # with Go! and exits. The edit must be in the user's own table, the installed table untouched.
+# Then the entry is launched with a folder, as a file manager's "Open With" does: the window
+# opens there, and Enter (Go!) renames that folder's file, not the working folder's.
 #   run_installed.sh PREFIX USER_DIR       (exit 77: no X server or xdotool here)
 set -euo pipefail
 prefix=$1 user=$2
@@ -102,3 +104,27 @@ expected=$(printf '\xb8, jo\r\n'; tail -n +2 "$installed")
 [ "$(stat -c %a "$saved")" = 600 ] || { echo "the user's table is not the user's alone"; exit 1; }
 [ "$(md5sum < "$installed")" = "$before" ] || { echo "the installed table was changed"; exit 1; }
 echo "saved the edit in $saved, renamed Жук.txt to Zhuk.txt"
+
+mkdir -p "$user/other folder"
+: > "$user/other folder/Жук.txt"
+: > "$user/work/Щука.txt"
+(cd "$user/work" &&
+  exec env -u QT_QPA_PLATFORM HOME="$user" XDG_CONFIG_HOME="$user/config" \
+    XDG_DATA_HOME="$user/no-data" XDG_DATA_DIRS="$user/no-data" gio launch "$entry" "$user/other folder") ||
+  { echo "the menu entry does not start with a folder: $(grep '^Exec=' "$entry")"; exit 1; }
+main=$(window Velmora)
+korvane=$(xdotool getwindowpid "$main")
+keysTo "$main" key Return
+for _ in $(seq 100); do
+  [ -e "$user/other folder/Zhuk.txt" ] && break
+  sleep 0.1
+done
+[ -e "$user/other folder/Zhuk.txt" ] || { echo "launched with a folder, the window did not open there"; ls -la "$user/other folder" "$user/work"; exit 1; }
+[ -e "$user/work/Щука.txt" ] || { echo "the working folder was renamed instead"; exit 1; }
+xdotool mousemove --window "$main" 480 352 click 1
+for _ in $(seq 100); do
+  kill -0 "$korvane" 2>/dev/null || break
+  sleep 0.1
+done
+korvane=
+echo "launched with a folder, it opened there"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,26 @@ ScopedMount ScopedMount::tmpfs(const std::string& where, std::size_t bytes) {
     const std::string options = "size=" + std::to_string(bytes);
     if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         return {"", std::string("cannot mount a tmpfs: ") + std::strerror(errno)};
+    }
+    return {where, ""};
+}
+
+ScopedMount ScopedMount::ext4(const std::string& image, const std::string& where, std::size_t bytes) {
+    const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool sized = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!sized) {
+        return {"", "cannot make an image file: " + std::string(std::strerror(errno))};
+    }
+    const std::string make = "mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        return {"", "mkfs.ext4 failed (is e2fsprogs installed?)"};
+    }
+    const std::string mount = "mount -o loop '" + image + "' '" + where + "' >/dev/null 2>&1";
+    if (std::system(mount.c_str()) != 0) {
+        return {"", "cannot mount an ext4 image through a loop device"};
     }
     return {where, ""};
 }

@@ -12,6 +12,9 @@ class ScopedMount {
 public:
     // A tmpfs of `bytes` bytes on the empty folder `where`.
     static ScopedMount tmpfs(const std::string& where, std::size_t bytes);
+    // A fresh ext4 of `bytes` bytes (a sparse image file `image`, made by mkfs.ext4) on the
+    // empty folder `where`, through a loop device.
+    static ScopedMount ext4(const std::string& image, const std::string& where, std::size_t bytes);
     // `source` seen read-only at the empty folder `where`.
     static ScopedMount readOnlyBind(const std::string& source, const std::string& where);
 

@@ -70,9 +70,9 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { openItem(item); });
 }
 
-void FolderList::setPath(const std::string& path) {
+void FolderList::setPath(const std::string& path, DriveText driveText) {
     std::string folder = normalFolder(path);
-    if (isDriveText(folder)) {
+    if (driveText == DriveText::currentFolder && isDriveText(folder)) {
         folder = normalFolder(currentFolderOf(folder));
     }
     showFolder(folder);

@@ -22,7 +22,9 @@ public:
     // Every set raises Change before it returns, also to the folder already shown.
     // Throws Failure when the folder cannot be reached or read; the list then keeps its folder
     // and raises nothing.
-    void setPath(const std::string& path);
+    // With DriveText::itself a drive's text is shown as that folder itself (the drive's root).
+    enum class DriveText { currentFolder, itself };
+    void setPath(const std::string& path, DriveText driveText = DriveText::currentFolder);
     // Reads the current folder's sub-folders again; raises nothing. Throws Failure.
     void refresh();
 

@@ -1,7 +1,11 @@
 #include "ui/main/frm_main.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include "ui/letters/letters_command.h"
 #include "ui/main/frm_main_accessible.h"
 #include "ui/main/main_layout.h"
+#include "ui/main/open_folder.h"
 #include "ui/main/run_batch_on_window.h"
 #include "ui/main/undo_on_window.h"
 
@@ -55,6 +60,7 @@ frmMain::frmMain(Dialogs& dialogs, QWidget* parent, DriveList::DriveSource drive
     setSizeGripEnabled(false);
     installFrmMainAccessible();
     buildControls(std::move(drives));
+    setAcceptDrops(true);
     if (parent == nullptr) {
         // Placed where the window system puts a new window. A dialog without an owner centres
         // itself on the screen unless told it has been placed, and it centres itself by moving,
@@ -346,6 +352,42 @@ void frmMain::cmdUndo_Click() {
 
 void frmMain::cmdAlpha_Click() {
     runLettersCommand(this, dialogs_, [this] { load(); });
+}
+
+void frmMain::openFolder(const std::string& folder) {
+    const std::string target = folderToOpen(folder);
+    try {
+        setFromStep([this, &target] { Dir1_->setPath(target, FolderList::DriveText::itself); });
+    } catch (const std::exception&) {
+        tellFolderNotOpened(*this, target, currentFailure());
+        return;
+    }
+    // The drive of the folder shown, selected without a drive change (which would show the
+    // drive's current folder instead).
+    const QSignalBlocker quiet(Drive1_);
+    Drive1_->setDrive(driveOf(Dir1_->path()));
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && droppedFolder(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData() != nullptr && droppedFolder(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    const std::optional<std::string> folder =
+        event->mimeData() != nullptr ? droppedFolder(*event->mimeData()) : std::nullopt;
+    if (!folder) {
+        return;
+    }
+    event->acceptProposedAction();
+    runRaised([this, &folder] { openFolder(*folder); });
 }
 
 void frmMain::keyPressEvent(QKeyEvent* event) {

@@ -55,6 +55,11 @@ public:
     // Takes the last run in this folder back (the button is enabled only when it can).
     void cmdUndo_Click();
 
+    // Shows `folder` (a file: its folder) with its drive selected, as the start-up step shows
+    // the working folder, and rebuilds the lists. A folder that cannot be opened is reported
+    // and the window keeps its folder.
+    void openFolder(const std::string& folder);
+
     // Enables Undo when the last run in the folder shown can be taken back; when its
     // journal cannot be used, the button's tooltip says why. RebuildLists ends with it.
     void updateUndo();
@@ -75,6 +80,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A folder, or a file meaning its folder, dropped on the window opens there.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls(DriveList::DriveSource drives);

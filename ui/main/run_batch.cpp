@@ -26,6 +26,8 @@ enum class Step {
     RefreshFiles,
     Rebuild,
     Done,
+    // The user asked to stop: the run ends as an Abort ends it.
+    Stopped,
     // Not steps of their own for the user: the report that a row's file was done, charged
     // to its file step.
     CopyDone,
@@ -71,6 +73,7 @@ Step afterIgnore(Step failed) {
         case Step::Rebuild:
             return Step::Done;
         case Step::Done:
+        case Step::Stopped:
             break;
     }
     return Step::Done;
@@ -83,6 +86,10 @@ public:
     void walk() {
         Step step = Step::Check;
         while (step != Step::Done) {
+            if (step == Step::Stopped) {
+                endAborted();
+                return;
+            }
             try {
                 step = perform(step);
             } catch (const Failure& failure) {
@@ -90,10 +97,7 @@ public:
                                                               ops_.proposedName(rowIndex_), copying_);
                 switch (ops_.ask(message)) {
                     case BatchAnswer::Abort:
-                        ops_.closeProgress();
-                        ops_.showMain();
-                        ops_.refreshFiles();
-                        ops_.rebuildLists();
+                        endAborted();
                         return;
                     case BatchAnswer::Retry:
                         break;  // the same step again, from its start
@@ -106,6 +110,14 @@ public:
     }
 
 private:
+    // The end actions of an Abort (and of a stop), outside the question's protection.
+    void endAborted() {
+        ops_.closeProgress();
+        ops_.showMain();
+        ops_.refreshFiles();
+        ops_.rebuildLists();
+    }
+
     // Runs one step and names the next. State changes only once a step's reads have succeeded,
     // so a Retry starts the step from the state it failed in.
     Step perform(Step step) {
@@ -157,6 +169,9 @@ private:
                 return Step::NextRow;
             case Step::NextRow:
                 rowIndex_ = checkedAdd16(rowIndex_, 1);
+                if (rowIndex_ <= lastRow_ && ops_.stopRequested && ops_.stopRequested()) {
+                    return Step::Stopped;
+                }
                 return rowIndex_ <= lastRow_ ? Step::Progress : Step::CloseProgress;
             case Step::CloseProgress:
                 ops_.closeProgress();
@@ -171,6 +186,7 @@ private:
                 ops_.rebuildLists();
                 return Step::Done;
             case Step::Done:
+            case Step::Stopped:
                 break;
         }
         return Step::Done;

@@ -48,6 +48,10 @@ struct BatchOperations {
     // file is not touched twice) and Ignore goes on with the next row.
     std::function<void(std::int16_t row, BatchMode mode)> rowDone;
 
+    // Optional: whether the user asked the run to stop, looked at after each row. The run
+    // then ends as an Abort does: the rows after the one in hand are left alone.
+    std::function<bool()> stopRequested;
+
     // The modal question (critical icon; Abort, Retry, Ignore; Abort the default).
     std::function<BatchAnswer(const std::string& utf8Message)> ask;
 };
@@ -55,7 +59,8 @@ struct BatchOperations {
 // The body of Go!. Reads the folder, hides the main window and shows the progress window
 // (failures there are not caught), then walks every row; ends with the progress window
 // closed, the main window shown, the file list re-read and the lists rebuilt.
-// A Failure of a step asks the user; any other exception leaves the run.
+// A Failure of a step asks the user; any other exception leaves the run. A request to stop
+// ends the run after the row in hand, with the end actions of an Abort.
 void RunBatch(const BatchOperations& ops);
 
 // `path` with "/" appended unless it already ends in one: the folder as it prefixes a name.

@@ -114,6 +114,7 @@ void RunBatchOnWindow(frmMain& window) {
         planFromRow(JournalAction::copy);
         engine().copy(original, proposed);
     };
+    ops.stopRequested = [&] { return status && status->StopRequested(); };
     ops.ask = [&](const std::string& message) {
         // The user sees where the run stands while the box is open.
         QWidget* owner = &window;

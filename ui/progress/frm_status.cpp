@@ -1,7 +1,10 @@
 #include "ui/progress/frm_status.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -17,6 +20,9 @@ constexpr TwipRect kLabel1{120, 120, 3975, 255};
 constexpr TwipRect kShape3{0, 0, 4215, 855};
 constexpr TwipRect kShape1{120, 480, 3975, 255};
 constexpr TwipRect kShape2{120, 480, 135, 255};
+// Stop: at the right end of the title line, which titles leave empty, as tall as the space
+// between the frame and the track allows; its right edge is the title line's.
+constexpr TwipRect kCmdStop{3195, 75, 900, 360};
 
 // A run repaints the window itself; more often than this only slows thousands of rows.
 constexpr qint64 kPaintIntervalMs = 33;
@@ -41,6 +47,13 @@ frmStatus::frmStatus(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWi
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape2 = new RectangleShape(this, kShape2, RectangleShape::Fill::Solid, highlight);
     Shape2->setObjectName(QStringLiteral("Shape2"));
+
+    // Added last, so it lies over the title line's empty end and is last in the focus order.
+    cmdStop = new QPushButton(tr("Stop"), this);
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop->setGeometry(toPixels(kCmdStop));
+    cmdStop->setAutoDefault(false);
+    connect(cmdStop, &QPushButton::clicked, this, [this] { requestStop(); });
 
     setProgress(0.0);
 }
@@ -76,6 +89,9 @@ void frmStatus::setTitle(const QString& title) {
 
 void frmStatus::showCentred() {
     show();
+    // Takes the keyboard from the hidden main window, so that Esc reaches Stop.
+    activateWindow();
+    cmdStop->setFocus();
     repaintNow();
 }
 
@@ -105,6 +121,84 @@ void frmStatus::repaintNow() {
     }
 }
 
+void frmStatus::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        requestStop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmStatus::closeEvent(QCloseEvent* event) {
+    // The user closing the window (the window system's close) asks the run to stop; the run
+    // closes it itself at its end.
+    if (event->spontaneous()) {
+        requestStop();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void frmStatus::requestStop() {
+    stopRequested_ = true;
+    cmdStop->setEnabled(false);  // pressed once is enough: the run ends after the file in hand
+}
+
+bool frmStatus::StopRequested() {
+    if (stopRequested_ || !isVisible() || !paintDue(sinceInput_)) {
+        return stopRequested_;
+    }
+    sinceInput_.start();
+    letEventsIn(QEventLoop::AllEvents);
+    return stopRequested_;
+}
+
+void frmStatus::letEventsIn(QEventLoop::ProcessEventsFlags flags) {
+    // While the events are let in, every input meant for another window is dropped, so the
+    // only thing the user can do inside the run is to ask this window to stop.
+    if (pumping_) {
+        return;
+    }
+    pumping_ = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::processEvents(flags);
+    QCoreApplication::instance()->removeEventFilter(this);
+    pumping_ = false;
+}
+
+bool frmStatus::eventFilter(QObject* watched, QEvent* event) {
+    if (!pumping_) {
+        return false;
+    }
+    bool input = event->isInputEvent();
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+            input = true;
+            break;
+        default:
+            break;
+    }
+    if (!input) {
+        return false;
+    }
+    // This window's own input reaches it (and its window handle); a close of this window is
+    // turned into a request to stop by closeEvent.
+    for (QObject* o = watched; o != nullptr; o = o->parent()) {
+        if (o == this || o == windowHandle()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool frmStatus::paintable() {
     if (!isVisible()) {
         return false;
@@ -112,7 +206,7 @@ bool frmStatus::paintable() {
     // A window just shown is mapped only once the window system answers; until it is
     // exposed, a paint is dropped. Take that answer without letting user input in.
     if (QWindow* window = windowHandle(); window != nullptr && !window->isExposed()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        letEventsIn(QEventLoop::ExcludeUserInputEvents);
     }
     return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
-// frmStatus: the borderless progress window of a batch run, a title line over a bar.
-// It takes no input; the run sets everything it shows through Progress and Title.
+// frmStatus: the borderless progress window of a batch run, a title line over a bar, and
+// Stop. The run sets everything it shows through Progress and Title, and asks StopRequested
+// between rows whether the user pressed Stop (or Esc).
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace korvane {
 
@@ -43,18 +46,33 @@ public:
     // sees where the run stands.
     void repaintNow();
 
+    // Whether the user asked the run to stop, by Stop, Esc or closing the window. The run
+    // does not return to the event loop between rows, so this lets in what the user did
+    // since it last looked (at most about 30 times a second): input to this window only,
+    // and nothing of it but the request to stop, so no other step can start inside the run.
+    bool StopRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool paintable();
     static bool paintDue(const QElapsedTimer& sincePaint);
+    void requestStop();
+    void letEventsIn(QEventLoop::ProcessEventsFlags flags);
 
     QLabel* Label1;
     RectangleShape* Shape1;  // the bar's track
     RectangleShape* Shape2;  // the bar
     RectangleShape* Shape3;  // the frame along the window's edge
+    QPushButton* cmdStop;
     double fraction_ = 0.0;
+    bool stopRequested_ = false;
+    bool pumping_ = false;  // inside StopRequested's look at the user's input
+    QElapsedTimer sinceInput_;
     QString title_;
     QElapsedTimer sinceTitlePaint_;
     QElapsedTimer sinceBarPaint_;

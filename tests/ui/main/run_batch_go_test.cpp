@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +154,111 @@ TEST_F(GoTest, folderRemovedDuringTheQuestion_isReportedWithTheWindowBack) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(visibleProgress(), nullptr);
 }
+
+// Stop during a copy of many files: the run ends after the file in hand, as Abort ends it,
+// and Undo then removes exactly the copies made. The user's input reaches the run only
+// through the progress window: Esc sent to the hidden main window at the same moment (which
+// would close it) is dropped. Esc is pressed at the run's first look at the input, after
+// row 0, so exactly one copy is made; Stop at a later look, once the bar has moved, so the
+// run is seen to look more than once.
+struct StopCase {
+    const char* name;
+    bool escape;  // Esc on the progress window, else a click on Stop
+};
+
+class StopTest : public MainWindowTest, public ::testing::WithParamInterface<StopCase> {};
+
+// Counts the key presses that reach a widget.
+class KeyPresses : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::KeyPress ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_P(StopTest, endsTheRunAfterTheFileInHand_andUndoRemovesExactlyTheCopiesMade) {
+    constexpr int kFiles = 3000;
+    std::vector<std::string> originals;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Файл %04d.txt", i);
+        originals.emplace_back(name);
+        folder_.write(name, std::to_string(i));
+    }
+    frmMain& w = startWindow();
+    w.show();
+    w.chkCopy().setValue(1);
+
+    // Timers run only while the run lets events in; this one acts as the user.
+    bool pressed = false;
+    double pressedAt = -1;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        frmStatus* status = visibleProgress();
+        if (pressed || status == nullptr || (!GetParam().escape && status->Progress() == 0.0)) {
+            return;
+        }
+        pressed = true;
+        pressedAt = status->Progress();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        if (GetParam().escape) {
+            QTest::keyClick(status, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(status->findChild<QPushButton*>(QStringLiteral("cmdStop")), Qt::LeftButton);
+        }
+    });
+    KeyPresses mainKeys;
+    w.installEventFilter(&mainKeys);
+    int finished = 0;
+    QObject::connect(&w, &QDialog::finished, [&] { ++finished; });
+    user.start();
+    pressGo(w);
+    user.stop();
+    w.removeEventFilter(&mainKeys);
+
+    ASSERT_TRUE(pressed) << "the run never let the user's input in";
+    EXPECT_EQ(mainKeys.count, 0) << "the main window's Esc was not dropped";
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(visibleProgress(), nullptr);
+    std::vector<std::string> copies;
+    for (const std::string& e : folder_.entries()) {
+        if (e.rfind("Fayl ", 0) == 0) {
+            copies.push_back(e);
+        }
+    }
+    const int made = static_cast<int>(copies.size());
+    if (GetParam().escape) {
+        EXPECT_EQ(made, 1);
+    } else {
+        EXPECT_GT(made, 1);
+        EXPECT_GE(made, static_cast<int>(pressedAt * kFiles)) << "the rows before the stop were all done";
+    }
+    ASSERT_LT(made, kFiles) << "the run went on to its end";
+    for (int i = 0; i < made; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Fayl %04d.txt", i);
+        EXPECT_EQ(copies[static_cast<std::size_t>(i)], name) << "the rows are done in order, none skipped";
+    }
+    EXPECT_TRUE(dialogs_.shown().empty()) << "a stop asks nothing";
+    EXPECT_EQ(w.ListRus().count(), kFiles) << "the lists show the folder as it now is";
+
+    dialogs_.answerMessage(MessageAnswer::Yes);
+    w.findChild<QPushButton*>(QStringLiteral("cmdUndo"))->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].text, QStringLiteral("Undo the last run: 0 renamed, %1 copied?").arg(made));
+    EXPECT_EQ(folder_.entries(), originals);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StopTest,
+                         ::testing::Values(StopCase{"escape", true}, StopCase{"stopButton", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::testing

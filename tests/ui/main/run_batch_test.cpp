@@ -268,6 +268,33 @@ TEST_F(RunBatchFailureAtRowFour, abort_leavesLaterRowsUntouchedAndRunsTheEndActi
                             "rebuildLists"));
 }
 
+// Stop is looked at after each row: the row in hand is finished, the rest left alone, and
+// the run ends with the end actions of an Abort. A stop asked on the last row changes nothing.
+TEST_F(RunBatchFailureAtRowFour, stop_endsAfterTheRowInHandAsAbortDoes) {
+    for (const int stopAfter : {4, 9}) {
+        SCOPED_TRACE(stopAfter);
+        w.effects.clear();
+        BatchOperations ops = w.ops();
+        int looks = 0;
+        ops.stopRequested = [&] {
+            ++looks;
+            // Asked once the row's file is done, before the next row's first step.
+            const std::string last = w.effects.back();
+            EXPECT_TRUE(last.rfind("rename ", 0) == 0) << last;
+            return last == rename(stopAfter);
+        };
+        RunBatch(ops);
+
+        std::vector<std::string> expected;
+        for (int i = 0; i <= stopAfter; ++i) {
+            expected.push_back(rename(i));
+        }
+        EXPECT_EQ(fileOperations(), expected);
+        EXPECT_EQ(looks, std::min(stopAfter + 1, 9)) << "not asked after the last row";
+        EXPECT_THAT(std::vector<std::string>(w.effects.end() - 4, w.effects.end()), ElementsAreArray(kEnd));
+    }
+}
+
 TEST(RunBatch, failureAfterTheWalk_asksWithEmptyNamesAndRetryRunsTheStepAgain) {
     FakeWindow w;
     w.rows = {{"Ёж.txt", "Yozh.txt", true}};

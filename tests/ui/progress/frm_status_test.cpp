@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <memory>
 
@@ -55,6 +57,40 @@ TEST(FrmStatus, layout_isFramelessToolWindowInTwips) {
     const QObjectList& kids = s->children();
     EXPECT_LT(kids.indexOf(shape(s.w, "Shape3")), kids.indexOf(shape(s.w, "Shape1")));
     EXPECT_LT(kids.indexOf(shape(s.w, "Shape1")), kids.indexOf(shape(s.w, "Shape2")));
+}
+
+// Stop stands over the title line's empty right end, within the space above the track,
+// and is the window's only control that takes the focus.
+TEST(FrmStatus, stop_liesAtTheTitleLinesEndAboveTheTrack) {
+    StatusWindow s;
+    auto* stop = s->findChild<QPushButton*>(QStringLiteral("cmdStop"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(stop->geometry(), QRect(213, 5, 60, 24));  // 3195, 75, 900 x 360 twips
+    EXPECT_LT(stop->geometry().bottom(), shape(s.w, "Shape1")->geometry().top());
+    EXPECT_EQ(stop->geometry().right(), s->findChild<QLabel*>(QStringLiteral("Label1"))->geometry().right());
+    for (QWidget* child : s->findChildren<QWidget*>()) {
+        EXPECT_EQ(child->focusPolicy() != Qt::NoFocus, child == stop) << child->objectName().toStdString();
+    }
+    EXPECT_FALSE(s->StopRequested()) << "hidden, nothing asked";
+}
+
+// Stop and Esc each ask the run to stop; the window stays up until the run closes it.
+TEST(FrmStatus, stopAndEsc_eachRequestTheStop) {
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        StatusWindow s;
+        s->showCentred();
+        EXPECT_FALSE(s->StopRequested());
+        if (way == 0) {
+            s->findChild<QPushButton*>(QStringLiteral("cmdStop"))->click();
+        } else {
+            QTest::keyClick(s.w, Qt::Key_Escape);
+        }
+        EXPECT_TRUE(s->StopRequested());
+        EXPECT_TRUE(s->isVisible());
+        EXPECT_FALSE(s->findChild<QPushButton*>(QStringLiteral("cmdStop"))->isEnabled());
+    }
 }
 
 struct ProgressCase {
