@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/proposal.h"
 #include "core/failure.h"
 #include "core/int16.h"
 #include "core/text.h"
@@ -33,6 +34,24 @@ CandidateList::Span CandidateList::appendText(std::u32string_view text) {
     texts_.append(text);
     liveChars_ += text.size();
     return span;
+}
+
+int CandidateList::fill(const NameList& files, const LetterTable& letters, int limit) {
+    clear();
+    reserve(std::min(files.size(), static_cast<std::size_t>(limit)));
+    int leftOut = 0;
+    std::u32string latin;  // one buffer for every row's Latin name
+    for (const NameView name : files) {
+        if (!propose(name.text, letters, latin)) {
+            continue;
+        }
+        if (size() >= limit) {
+            ++leftOut;
+            continue;
+        }
+        append(name, latin);  // checked
+    }
+    return leftOut;
 }
 
 void CandidateList::append(NameView original, std::u32string_view proposed) {

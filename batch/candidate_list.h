@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/letter_table.h"
 #include "names/case_folding.h"
 #include "names/name_list.h"
 #include "names/name_view.h"
@@ -31,6 +32,9 @@ public:
     // Appends a checked row for the file `original`, proposed as `proposed`. Fails with an
     // overflow when the list already holds 32767 rows.
     void append(NameView original, std::u32string_view proposed);
+    // Empties the list and fills it with the candidates of `files` (proposal.h), in their
+    // order, up to `limit` rows; returns how many candidates were left out.
+    int fill(const NameList& files, const LetterTable& letters, int limit);
 
     std::int16_t size() const { return static_cast<std::int16_t>(rows_.size()); }
     bool empty() const { return rows_.empty(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/step_answer.h"
 #include "fs/file_operations.h"
 #include "journal/journal_records.h"
 #include "journal/run_journal.h"
@@ -57,6 +58,12 @@ public:
     void copy(const std::string& from, const std::string& to);
     void make(JournalAction action, const std::string& from, const std::string& to) {
         action == JournalAction::copy ? copy(from, to) : rename(from, to);
+    }
+    // The same, asking `ask` about each failure (askOnFailure): Retry makes the step again,
+    // Ignore leaves the file as it is, Abort says that the run is to end.
+    template <class Ask>
+    StepEnd make(JournalAction action, const std::string& from, const std::string& to, Ask&& ask) {
+        return askOnFailure([&] { make(action, from, to); }, ask);
     }
 
     // Ends the run: the journal's last records written, synced and closed (or handed to the

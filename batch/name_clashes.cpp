@@ -205,6 +205,21 @@ void NameClashes::removeProposal(Slot slot) {
     --slots_[slot].proposals;
 }
 
+NameClashes::Slot NameClashes::slotOfProposal(std::u32string_view proposed) const {
+    std::string key;
+    appendFoldedName(key, proposed, folding_);
+    return find(key, hashOf(key));
+}
+
+NameClashes::Slot NameClashes::slotOfEntry(NameView entry) const {
+    if (!folding_.any()) {
+        return find(entry.raw, hashOf(entry.raw));
+    }
+    std::string key;
+    appendFoldedName(key, entry.text, folding_);
+    return find(key, hashOf(key));
+}
+
 std::string_view NameClashes::entryRaw(Slot slot) const {
     const SlotData& data = slots_[slot];
     return std::string_view(raws_).substr(data.rawAt, data.rawLength);

@@ -44,6 +44,14 @@ public:
     // How many entries and proposals a slot's name has.
     int entries(Slot slot) const { return slots_[slot].entries; }
     int proposals(Slot slot) const { return slots_[slot].proposals; }
+    // The slot of a proposed name counted so far, or of the name of `entry`, an entry of the
+    // folder; kNoSlot when no proposal has that name.
+    static constexpr Slot kNoSlot = ~Slot{0};
+    Slot slotOfProposal(std::u32string_view proposed) const;
+    Slot slotOfEntry(NameView entry) const;
+    // How many slots there are: every slot is below this.
+    std::size_t slotCount() const { return slots_.size(); }
+
     // The bytes of the first entry counted under a slot's name (empty when none is).
     std::string_view entryRaw(Slot slot) const;
     // Whether `original`, an entry of the folder, has the name of `slot`.
@@ -59,7 +67,6 @@ private:
         std::int32_t entries;
         std::int32_t proposals;
     };
-    static constexpr Slot kNoSlot = ~Slot{0};
     static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
     std::string_view keyOf(const SlotData& slot) const {
         return std::string_view(keys_).substr(slot.keyAt, slot.keyLength);

@@ -169,36 +169,33 @@ UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks) {
         if (back.contains(step.number)) {
             continue;
         }
-        for (;;) {
-            try {
+        const StepEnd end = askOnFailure(
+            [&] {
                 UndoTraces traces(marks, step);
                 const ScopedRenameTraces told(traces);
                 const std::optional<std::string> why =
                     callbacks.perform ? callbacks.perform(folder, step) : undoStep(folder, step);
                 if (why) {
                     result.notChangedBack.push_back({step.newName, *why});
-                } else {
-                    try {
-                        marks.markUndone(step.number);
-                    } catch (const Failure&) {
-                        // The step is back; a later undo finds it so by looking.
-                    }
+                    return;
                 }
-                break;
-            } catch (const Failure& failure) {
-                switch (callbacks.ask ? callbacks.ask(failure, step) : UndoAnswer::Ignore) {
-                    case UndoAnswer::Abort:
-                        result.aborted = true;
-                        return result;
-                    case UndoAnswer::Retry:
-                        continue;
-                    case UndoAnswer::Ignore:
-                        result.notChangedBack.push_back({step.newName, failure.description()});
-                        failed = true;
-                        break;
+                try {
+                    marks.markUndone(step.number);
+                } catch (const Failure&) {
+                    // The step is back; a later undo finds it so by looking.
                 }
-                break;
-            }
+            },
+            [&](const Failure& failure) {
+                const StepAnswer answer = callbacks.ask ? callbacks.ask(failure, step) : UndoAnswer::Ignore;
+                if (answer == StepAnswer::Ignore) {
+                    result.notChangedBack.push_back({step.newName, failure.description()});
+                    failed = true;
+                }
+                return answer;
+            });
+        if (end == StepEnd::aborted) {
+            result.aborted = true;
+            return result;
         }
     }
     if (failed) {

@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "batch/folder_run.h"
+#include "batch/planned_names.h"
+#include "batch/proposal.h"
 #include "core/text.h"
-#include "core/transliteration.h"
 #include "names/case_folding.h"
 #include "fs/file_operations.h"
 #include "names/folder_listing.h"
@@ -71,38 +70,6 @@ struct TreeRun::Folder {
         looked.fd = fd;
         lookFd = fd;
     }
-    void rename(const std::string& from, const std::string& to) { run->rename(from, to); }
-    void copy(const std::string& from, const std::string& to) { run->copy(from, to); }
-
-    // The planned names: every entry of the folder when `complete`, else only the names
-    // the run has given so far, the others looked up on disk. Names are kept as the folder
-    // compares them: where its file system ignores case, "Zhuk.txt" is there when
-    // "ZHUK.TXT" is.
-    void findFolding(const std::vector<const NameList*>& entries) {
-        folding = probeCaseFolding(lookFd, entries);
-    }
-    void hold(NameView entry) {
-        names.insert(folding.any() ? std::string_view(added.emplace_back(keyOf(entry.text))) : entry.raw);
-    }
-    bool exists(const std::string& name) const {
-        if (names.contains(folding.any() ? keyOf(fromUtf8(name)) : name)) {
-            return true;
-        }
-        struct stat status {};
-        return !complete && fstatat(lookFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    }
-    // `from` takes the name `to`; a copy (no `from`) adds it.
-    void give(const NameView* from, const std::string& to) {
-        if (from != nullptr) {
-            names.erase(folding.any() ? keyOf(from->text) : std::string(from->raw));
-        }
-        names.insert(added.emplace_back(folding.any() ? keyOf(fromUtf8(to)) : to));
-    }
-    std::string keyOf(std::u32string_view text) const {
-        std::string key;
-        appendFoldedName(key, text, folding);
-        return key;
-    }
 
     std::string path;      // how the folder is known (its journal's key)
     std::string shown;     // how its paths are printed ("" for the current folder)
@@ -110,10 +77,8 @@ struct TreeRun::Folder {
     OwnedFd looked;        // a dry run's descriptor of the folder
     int lookFd = -1;       // the open folder: the run's handle, or `looked`
     std::optional<FolderRun> run;
-    bool complete = false;
-    CaseFolding folding;
-    std::unordered_set<std::string_view> names;
-    std::deque<std::string> added;
+    // A dry run's names of the folder as the run would have left them by now.
+    PlannedNames planned;
 };
 
 TreeRun::TreeRun(const CliOptions& options, const LetterTable& letters, RunOutput& output)
@@ -263,13 +228,21 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
         return;
     }
     if (options_.dryRun) {
-        folder.complete = true;
-        folder.findFolding({&listing.files, &listing.subfolders});
-        for (const NameList* names : {&listing.files, &listing.subfolders}) {
+        // Every name the run could give, counted against every entry of the folder.
+        const std::vector<const NameList*> entries = {&listing.files, &listing.subfolders};
+        std::vector<std::u32string> proposals;
+        for (const NameList* names : entries) {
+            if (names == &listing.subfolders && !options_.folders) {
+                break;
+            }
             for (const NameView name : *names) {
-                folder.hold(name);
+                if (propose(name.text, letters_, latin_)) {
+                    proposals.push_back(latin_);
+                }
             }
         }
+        folder.planned.reset(probeCaseFolding(folder.lookFd, entries),
+                             std::vector<std::u32string_view>(proposals.begin(), proposals.end()), entries);
     }
     treatEntries(folder, listing.files, EntryType::file);
     // Deepest first: the sub-folders' own contents are done, and every path printed for
@@ -294,9 +267,7 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
         Stretch stretch;
         for (; next < names.size() && stretch.names.size() < size; ++next) {
             const NameView name = names[next];
-            if (isRusWord(name.text)) {
-                latin_.clear();
-                appendToTrans(latin_, name.text, letters_);
+            if (propose(name.text, letters_, latin_)) {
                 stretch.names.push_back(name);
                 stretch.proposed.push_back(toUtf8(latin_));
             }
@@ -326,7 +297,7 @@ void TreeRun::treatFile(const std::string& path) {
     const std::string folderPath = folderOfFile(path);
     NameList name;  // the name read as a folder's listing reads it
     name.add(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
-    if (!isRusWord(name[0].text)) {
+    if (!propose(name[0].text, letters_, latin_)) {
         return;
     }
     const std::string shownFolder = slash == std::string::npos ? std::string() : folderPath;
@@ -343,7 +314,7 @@ void TreeRun::treatFile(const std::string& path) {
             }
             if (options_.dryRun) {
                 folder->look(fd);
-                folder->findFolding({&name});
+                folder->planned.resetUnlisted(probeCaseFolding(fd, {&name}), fd);
             } else {
                 folder->open(fd, syncer_.get());
             }
@@ -356,27 +327,23 @@ void TreeRun::treatFile(const std::string& path) {
     // The folder may have been named another way for an earlier file: each file is printed
     // as it was named.
     filesFolder_->shown = shownFolder;
-    latin_.clear();
-    appendToTrans(latin_, name[0].text, letters_);
     treatEntry(*filesFolder_, name[0].raw, name[0].text, EntryType::file, toUtf8(latin_));
 }
 
 void TreeRun::treatEntry(Folder& folder, std::string_view raw, std::u32string_view text, EntryType type,
                          const std::string& proposed) {
+    // A failure is never tried again: it is said, and --stop ends the run.
     std::optional<Failure> failure;
-    try {
-        if (options_.dryRun) {
-            plan(folder, {raw, text}, proposed);
-        } else if (options_.copy) {
-            folder.copy(std::string(raw), proposed);
-        } else {
-            folder.rename(std::string(raw), proposed);
-        }
-    } catch (const Failure& caught) {
+    const auto answer = [&](const Failure& caught) {
         failure = caught;
-    }
+        return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
+    };
+    const StepEnd end =
+        options_.dryRun ? askOnFailure([&] { plan(folder, {raw, text}, proposed); }, answer)
+                        : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                           std::string(raw), proposed, answer);
     output_.treated({folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false});
-    if (failure && options_.stop) {
+    if (end == StepEnd::aborted) {
         throw Stop();
     }
 }
@@ -399,10 +366,11 @@ void TreeRun::plan(Folder& folder, NameView entry, const std::string& proposed) 
             throw notRegularFileFailure();
         }
     }
-    if (folder.exists(proposed)) {
+    const std::u32string proposedText = fromUtf8(proposed);
+    if (folder.planned.taken(proposedText)) {
         throw Failure::fromErrno(EEXIST);
     }
-    folder.give(options_.copy ? nullptr : &entry, proposed);
+    folder.planned.give(options_.copy ? nullptr : &entry, proposedText);
 }
 
 void TreeRun::failed(const std::string& shownPath, const Failure& failure) {

@@ -13,7 +13,6 @@
 
 #include "core/int16.h"
 #include "core/letters_location.h"
-#include "core/transliteration.h"
 #include "fs/drives.h"
 #include "names/folder_read_ahead.h"
 #include "ui/controls/app_icon.h"
@@ -255,24 +254,7 @@ void frmMain::RebuildLists() {
     ListTrans_->hide();
     ListRus_->beginRowsReset();
     ListTrans_->beginRowsReset();
-    candidates_.clear();
-    const int n = File1_->count();
-    candidates_.reserve(static_cast<std::size_t>(std::min(n, kMaxRows)));
-    int leftOut = 0;
-    std::u32string latin;  // one buffer for every row's Latin name
-    for (int i = 0; i < n; ++i) {
-        const NameView name = File1_->name(i);
-        if (!isRusWord(name.text)) {
-            continue;
-        }
-        if (candidates_.size() == kMaxRows) {
-            ++leftOut;
-            continue;
-        }
-        latin.clear();
-        appendToTrans(latin, name.text, Letters_);
-        candidates_.append(name, latin);  // checked
-    }
+    const int leftOut = candidates_.fill(File1_->names(), Letters_, kMaxRows);
     // Proposals that take the name of another file, folder or link of the folder, or of
     // another row, are marked; the folder's file system decides whether case tells
     // names apart.

@@ -9,7 +9,7 @@ korvane_add_test(run_batch_fault_tests
 
 # Go! on the real windows.
 korvane_add_test(run_batch_go_tests
-  SOURCES run_batch_go_test.cpp main_window_fixture.cpp
+  SOURCES run_batch_go_test.cpp run_batch_journal_lost_test.cpp main_window_fixture.cpp
   LIBS korvane_main Qt6::Test
   GUI)
 target_compile_definitions(run_batch_go_tests PRIVATE
