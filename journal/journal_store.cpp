@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/shown_name.h"
 #include "journal/folder_lock.h"
 
 namespace korvane {
@@ -66,26 +67,26 @@ std::optional<std::string> distrustOf(const std::string& path, int& error) {
     if (::lstat(path.c_str(), &status) != 0) {
         error = errno;
         return error == ENOENT ? std::nullopt
-                               : std::optional("\"" + path + "\" cannot be looked at: " + std::strerror(error));
+                               : std::optional("\"" + shownUtf8(path) + "\" cannot be looked at: " + std::strerror(error));
     }
     if (S_ISLNK(status.st_mode)) {
         if (status.st_uid != ::geteuid()) {
-            return "the link \"" + path + "\" belongs to another user";
+            return "the link \"" + shownUtf8(path) + "\" belongs to another user";
         }
         if (::stat(path.c_str(), &status) != 0) {
             error = errno;
             return error == ENOENT ? std::nullopt
-                                   : std::optional("\"" + path + "\" cannot be looked at: " + std::strerror(error));
+                                   : std::optional("\"" + shownUtf8(path) + "\" cannot be looked at: " + std::strerror(error));
         }
     }
     if (!S_ISDIR(status.st_mode)) {
-        return "\"" + path + "\" is not a folder";
+        return "\"" + shownUtf8(path) + "\" is not a folder";
     }
     if (status.st_uid != ::geteuid()) {
-        return "the folder \"" + path + "\" belongs to another user";
+        return "the folder \"" + shownUtf8(path) + "\" belongs to another user";
     }
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "others can write to the folder \"" + path + "\"";
+        return "others can write to the folder \"" + shownUtf8(path) + "\"";
     }
     return std::nullopt;
 }

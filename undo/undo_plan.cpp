@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/text.h"
+#include "core/shown_name.h"
 #include "fs/file_operations.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_store.h"
@@ -20,7 +20,7 @@ namespace korvane {
 namespace {
 
 std::string shown(const std::string& raw) {
-    return toUtf8(decodeFileName(raw));
+    return shownFileName(raw);
 }
 
 // The status of the entry `name` of the folder, not following a link; none when it is absent.

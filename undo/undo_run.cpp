@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "core/text.h"
+#include "core/shown_name.h"
 #include "fs/file_operations.h"
 #include "fs/no_replace.h"
 #include "fs/rename_traces.h"
@@ -21,7 +21,7 @@ namespace korvane {
 namespace {
 
 std::string shown(const std::string& raw) {
-    return toUtf8(decodeFileName(raw));
+    return shownFileName(raw);
 }
 
 // A hidden name for a copy being removed: ".korvane-undo-" and 12 letters or digits. It has

@@ -148,9 +148,11 @@ void RunOutput::printJson(const TreatedEntry& entry) {
         object.insert(QStringLiteral("result"),
                       settings_.dryRun ? QStringLiteral("planned") : QStringLiteral("done"));
     }
-    QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    json.append('\n');
-    std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), out_);
+    const QByteArray written = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    std::string json =
+        jsonWithEscapedControls(std::string_view(written.constData(), static_cast<std::size_t>(written.size())));
+    json += '\n';
+    std::fwrite(json.data(), 1, json.size(), out_);
 }
 
 void RunOutput::printFailure(const std::string& what, const std::string& why) {

@@ -1,11 +1,15 @@
 // korvane-cli against another user's hand: a journal forged to make --undo remove files
 // outside the folder, or kept in a folder that another user made, is refused with its
-// reason and nothing is touched.
+// reason and nothing is touched; a name that would steer a terminal is never printed raw,
+// in JSON either.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,26 @@ TEST_F(CliTrustTest, undo_ofAJournalInAFolderAnotherUserMade_isRefusedAndTheFold
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 65534u);
     EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+// QJsonDocument writes U+202E, U+2028 and C1 controls as they are; every field escapes them,
+// and a JSON reader gets the real text back.
+TEST_F(CliTrustTest, json_escapesBidiControlsLineSeparatorsAndC1Controls_inEveryField) {
+    const std::string name = "Жук\u202Etxt\u2028\u0085\u200F.exe";
+    ::unlink(root_.file("work/Жук.txt").c_str());
+    root_.write("work/" + name, "x");
+
+    const CliResult result = run({"--json", "--dry-run", "work"});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* raw : {"\u202E", "\u2028", "\u0085", "\u200F"}) {
+        EXPECT_EQ(result.out.find(raw), std::string::npos) << result.out;
+    }
+    EXPECT_NE(result.out.find("\"text\":\"Жук\\u202etxt\\u2028\\u0085\\u200f.exe\""), std::string::npos)
+        << result.out;
+    const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
+    EXPECT_EQ(entry.value("text").toString(), QString::fromStdString(name));
+    EXPECT_EQ(entry.value("original").toString(), "Жук\\xe2\\x80\\xaetxt\\xe2\\x80\\xa8\\xc2\\x85\\xe2\\x80\\x8f.exe");
 }
 
 }  // namespace

@@ -197,6 +197,17 @@ TEST_F(UndoRunTest, aRunCutOffByACrash_isTakenBackAsFarAsItWent) {
     EXPECT_EQ(after.entries().at("Yozh.txt").bytes, "ёж");
 }
 
+// What the undo says of a file it left alone names it escaped: a name cannot add a line to
+// the list, or turn its text around.
+TEST_F(UndoRunTest, whatIsLeftAlone_isNamedEscaped) {
+    make("Жук\r\n\u202E.txt", "жук");
+    run({{false, "Жук\r\n\u202E.txt", "Zhuk\r\n\u202E.txt"}});
+    make("Жук\r\n\u202E.txt", "another file under the old name");
+    EXPECT_EQ(notChangedBackMessage(undo().notChangedBack),
+              "1 file was not changed back:\n"
+              "Zhuk\\r\\n\\u202E.txt: its old name \"Жук\\r\\n\\u202E.txt\" is taken");
+}
+
 // A copy of a link is a link with the source's text, taken back only while it is still that
 // link with that text beside its unchanged source.
 TEST_F(UndoRunTest, aCopyOfALink_isRemovedOnlyWhileItIsThatLinkWithThatText) {

@@ -8,7 +8,7 @@
 namespace korvane {
 
 QString candidateToolTip(const CandidateList& candidates, int row) {
-    QString tip = QStringLiteral("Original name: ") + toQString(candidates.originalText(row));
+    QString tip = QStringLiteral("Original name: ") + shownText(candidates.originalText(row));
     // A name read in a legacy code page or repaired from a garbling: how it was read.
     if (const std::string how = describeReading(candidates.reading(row)); !how.empty()) {
         tip += QStringLiteral("\n") + QString::fromStdString(how);
@@ -16,11 +16,11 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
     const CandidateList::Clash clash = candidates.clash(row);
     if (clash.withEntry) {
         tip += QStringLiteral("\nAnother file here is already called \"%1\"")
-                   .arg(toQString(candidates.clashingEntry(row)));
+                   .arg(shownText(candidates.clashingEntry(row)));
     }
     if (clash.withProposal) {
         tip += QStringLiteral("\nAnother file would also be renamed to \"%1\"")
-                   .arg(toQString(candidates.clashingProposal(row)));
+                   .arg(shownText(candidates.clashingProposal(row)));
     }
     return tip;
 }

@@ -315,7 +315,7 @@ void frmMain::cmdEdit_Click() {
     const QString proposed = ListTrans_->text(row);
     const QString original = ListRus_->text(row);
     const QString answer =
-        dialogs_.input(this, QStringLiteral("Original name:\r\n\r\n") + original, proposed);
+        dialogs_.input(this, QStringLiteral("Original name:\r\n\r\n") + shownText(original), proposed);
     if (answer.isEmpty()) {
         return;
     }

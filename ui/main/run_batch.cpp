@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/int16.h"
+#include "core/shown_name.h"
 #include "core/text.h"
 
 namespace korvane {
@@ -217,8 +218,8 @@ std::string batchErrorMessage(const Failure& failure, const std::string& origina
                               const std::string& proposed, bool copying) {
     const std::string crlf = "\r\n";
     return "Error " + std::to_string(failure.number()) + ": " + failure.description() + crlf + crlf +
-           (copying ? "Copy" : "Rename") + crlf + toUtf8(decodeFileName(originalRaw)) + crlf + "to" + crlf +
-           proposed;
+           (copying ? "Copy" : "Rename") + crlf + shownFileName(originalRaw) + crlf + "to" + crlf +
+           shownUtf8(proposed);
 }
 
 void RunBatch(const BatchOperations& ops) {

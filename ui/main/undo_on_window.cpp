@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <optional>
 
+#include "core/shown_name.h"
 #include "core/text.h"
 #include "undo/undo_run.h"
 #include "ui/controls/qt_text.h"
@@ -21,7 +22,7 @@ std::string undoErrorMessage(const Failure& failure, const UndoStep& step) {
     }
     const std::string crlf = "\r\n";
     return "Error " + std::to_string(failure.number()) + ": " + failure.description() + crlf + crlf +
-           "Remove" + crlf + toUtf8(decodeFileName(step.newName));
+           "Remove" + crlf + shownFileName(step.newName);
 }
 
 }  // namespace
