@@ -127,7 +127,9 @@ void CandidateList::setProposed(int row, std::u32string_view text) {
     reclaimReplacedTexts();
 }
 
-void CandidateList::findClashes(const std::vector<const NameList*>& entries, CaseFolding folding) {
+void CandidateList::findClashes(const std::vector<const NameList*>& entries, CaseFolding folding,
+                                NameLimit limit) {
+    nameLimit_ = limit;
     clashes_.reset(folding, rows_.size());
     std::vector<std::u32string_view> proposed;
     proposed.reserve(rows_.size());
@@ -140,6 +142,11 @@ void CandidateList::findClashes(const std::vector<const NameList*>& entries, Cas
     }
     clashes_.addEntries(entries);
     clashesFound_ = true;
+    for (int row = 0; row < size(); ++row) {
+        if (clash(row).unfit == UnfitName::hides) {
+            setChecked(row, false);
+        }
+    }
 }
 
 CandidateList::Clash CandidateList::clash(int row) const {
@@ -148,6 +155,8 @@ CandidateList::Clash CandidateList::clash(int row) const {
     }
     const Row& r = rowAt(row);
     Clash clash;
+    clash.unfit =
+        unfitName(proposedUtf8(row), std::string_view(raws_).substr(r.raw.at, r.raw.length), nameLimit_);
     clash.withProposal = clashes_.proposals(r.slot) > 1;
     // The entry of that name may be the row's own file: a proposal that keeps the name.
     if (clashes_.entries(r.slot) > 0) {

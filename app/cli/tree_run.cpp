@@ -13,12 +13,13 @@
 #include "batch/planned_names.h"
 #include "batch/proposal.h"
 #include "core/text.h"
-#include "names/case_folding.h"
 #include "fs/file_operations.h"
-#include "names/folder_listing.h"
-#include "names/name_list.h"
+#include "fs/volume_limits.h"
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
+#include "names/case_folding.h"
+#include "names/folder_listing.h"
+#include "names/name_list.h"
 
 namespace korvane {
 namespace {
@@ -79,6 +80,14 @@ struct TreeRun::Folder {
     std::optional<FolderRun> run;
     // A dry run's names of the folder as the run would have left them by now.
     PlannedNames planned;
+    // How long a name the folder's file system takes, asked once.
+    const NameLimit& nameLimit() {
+        if (!limit) {
+            limit = nameLimitOf(lookFd);
+        }
+        return *limit;
+    }
+    std::optional<NameLimit> limit;
 };
 
 TreeRun::TreeRun(const CliOptions& options, const LetterTable& letters, RunOutput& output)
@@ -338,10 +347,14 @@ void TreeRun::treatEntry(Folder& folder, std::string_view raw, std::u32string_vi
         failure = caught;
         return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
     };
-    const StepEnd end =
-        options_.dryRun ? askOnFailure([&] { plan(folder, {raw, text}, proposed); }, answer)
-                        : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                           std::string(raw), proposed, answer);
+    const StepEnd end = options_.dryRun
+                            ? askOnFailure(
+                                  [&] {
+                                      plan(folder, {raw, text}, proposed);
+                                  },
+                                  answer)
+                            : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                               std::string(raw), proposed, answer);
     output_.treated({folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false});
     if (end == StepEnd::aborted) {
         throw Stop();
@@ -353,6 +366,9 @@ void TreeRun::plan(Folder& folder, NameView entry, const std::string& proposed) 
     const std::string from(entry.raw);
     if (!isPlainFileName(from) || !isPlainFileName(proposed)) {
         throw badFileNameFailure();
+    }
+    if (nameLength(proposed, folder.nameLimit()) > folder.nameLimit().most) {
+        throw Failure::fromErrno(ENAMETOOLONG);
     }
     if (from == proposed) {
         return;

@@ -151,12 +151,21 @@ TEST_F(CliTest, copy_writesNewFilesBesideTheOriginals) {
 
 TEST_F(CliTest, dryRun_changesNothingByteForByteAndForetellsTheRealRun) {
     // Every kind of trouble: a clash, a name that is not UTF-8, a line feed in a name,
-    // Cyrillic folders three levels deep, a file without Russian letters, and a temporary
-    // that a killed copy left (a run removes it; a dry run leaves it).
-    for (const char* relative : {"Жук.txt", "Zhuk.txt", "\xc6\xf3\xea.doc", "Нов\nая.txt",
-                                 "Документы/.korvane-0123456789ab.tmp",
-                                 "Документы/Отчёт.doc", "Документы/Квартал/Итог.txt",
-                                 "Документы/Квартал/Глубже/Щука.txt", "Документы/Квартал/Глубже/notes.txt"}) {
+    // Cyrillic folders three levels deep, a file without Russian letters, a temporary
+    // that a killed copy left (a run removes it; a dry run leaves it), and a name whose
+    // Latin form is longer than the file system takes (74 Щ: 300 bytes with ".txt").
+    const std::string tooLong = [] {
+        std::string name;
+        for (int i = 0; i < 74; ++i) {
+            name += "Щ";
+        }
+        return name + ".txt";
+    }();
+    put(tooLong);
+    for (const char* relative :
+         {"Жук.txt", "Zhuk.txt", "\xc6\xf3\xea.doc", "Нов\nая.txt", "Документы/.korvane-0123456789ab.tmp",
+          "Документы/Отчёт.doc", "Документы/Квартал/Итог.txt", "Документы/Квартал/Глубже/Щука.txt",
+          "Документы/Квартал/Глубже/notes.txt"}) {
         put(relative);
     }
     const FolderSnapshot before = snapshot();
@@ -174,6 +183,14 @@ TEST_F(CliTest, dryRun_changesNothingByteForByteAndForetellsTheRealRun) {
     EXPECT_EQ(dry.err, real.err);
     EXPECT_EQ(dry.status, real.status);
     EXPECT_EQ(real.status, 1);
+    EXPECT_NE(real.err.find(tooLong + " -> "), std::string::npos) << real.err;
+    EXPECT_NE(real.err.find(": File name too long"), std::string::npos) << real.err;
+
+    // JSON says so too: failed, not planned.
+    put(tooLong);
+    const CliResult json = run({"--dry-run", "--json", "work/" + tooLong});
+    EXPECT_NE(json.out.find(R"("result":"failed")"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("description":"File name too long")"), std::string::npos) << json.out;
 }
 
 // On a stick's file system, which ignores case, a name clashes with one that differs only
@@ -215,15 +232,14 @@ TEST_P(CliOnStickTest, dryRun_foretellsTheClashesOfNamesThatDifferOnlyInCase) {
     EXPECT_EQ(lines(real.err).size(), 2U) << real.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FuseDrivers, CliOnStickTest,
-    ::testing::Combine(::testing::Values(FuseFileSystem::fat32, FuseFileSystem::exfat,
-                                         FuseFileSystem::ntfsIgnoringCase),
-                       ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(fileSystemName(std::get<0>(info.param))) +
-               (std::get<1>(info.param) ? "_filesNamed" : "_folderNamed");
-    });
+INSTANTIATE_TEST_SUITE_P(FuseDrivers, CliOnStickTest,
+                         ::testing::Combine(::testing::Values(FuseFileSystem::fat32, FuseFileSystem::exfat,
+                                                              FuseFileSystem::ntfsIgnoringCase),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(fileSystemName(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) ? "_filesNamed" : "_folderNamed");
+                         });
 
 TEST_F(CliTest, foldersWithRecursion_renamesAThreeLevelTreeDeepestFirst) {
     put("Корень.txt", "1");

@@ -44,7 +44,8 @@ int widestContents(const QWidget* owner, const QLayout& layout) {
 // box's text.
 class BoxText : public QTextEdit {
 public:
-    explicit BoxText(const QString& text) {
+    // Shows `shown` where given (a text shortened for the box), and is heard as `text`.
+    explicit BoxText(const QString& text, const QString& shown = {}) {
         setReadOnly(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setFocusPolicy(Qt::ClickFocus);
@@ -56,8 +57,11 @@ public:
         colours.setColor(QPalette::Base, colours.color(QPalette::Window));
         setPalette(colours);
         document()->setDocumentMargin(0);
-        setPlainText(text);
+        setPlainText(shown.isNull() ? text : shown);
         setAccessibleName(text);
+        if (!shown.isNull() && shown != text) {
+            setToolTip(text);
+        }
     }
 
     // As wide as its longest line, up to `widest`, and as high as its lines then are.
@@ -76,6 +80,26 @@ public:
         setFixedSize(width, static_cast<int>(std::ceil(document()->size().height())) + 1);
     }
 };
+
+// The widest a word of a message may be, in average characters: a longer one (a file name
+// of 255 bytes has no space to break at) is shortened in its middle with "…", so that the
+// box keeps a reasonable width and both ends of the name, its extension too, stay in sight.
+constexpr int kWidestWordChars = 60;
+
+QString shortenedLongWords(const QString& text, const QFontMetrics& metrics) {
+    const int widest = metrics.averageCharWidth() * kWidestWordChars;
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        QStringList words = line.split(u' ');
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) > widest) {
+                word = metrics.elidedText(word, Qt::ElideMiddle, widest);
+            }
+        }
+        line = words.join(u' ');
+    }
+    return lines.join(u'\n');
+}
 
 // A message box whose buttons stand in the order given, the first one the default.
 // (QMessageBox reorders buttons by role, which would move Abort to the end.)
@@ -106,7 +130,8 @@ public:
             body->addWidget(picture);
             iconRoom = size + std::max(body->spacing(), 0);
         }
-        auto* label = new BoxText(displayText(text));
+        const QString full = displayText(text);
+        auto* label = new BoxText(full, shortenedLongWords(full, QFontMetrics(font())));
         label->setObjectName(QStringLiteral("messageText"));
         body->addWidget(label, 1, Qt::AlignTop | Qt::AlignLeft);
 
@@ -198,8 +223,9 @@ public:
         const int widest = widestContents(owner, *layout);
         label->fitWithin(widest);
         const QFontMetrics metrics(field_->font());
-        const int wanted = std::max({kNarrowest, label->width(),
-                                     metrics.horizontalAdvance(defaultText) + 4 * metrics.averageCharWidth()});
+        const int wanted =
+            std::max({kNarrowest, label->width(),
+                      metrics.horizontalAdvance(defaultText) + 4 * metrics.averageCharWidth()});
         const QMargins margins = layout->contentsMargins();
         setMaximumWidth(widest + margins.left() + margins.right());
         resize(std::min(wanted, widest) + margins.left() + margins.right(), sizeHint().height());

@@ -7,6 +7,36 @@
 
 namespace korvane {
 
+QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
+    switch (why) {
+        case UnfitName::tooLong: {
+            const NameLimit& limit = candidates.nameLimit();
+            const auto length = static_cast<qulonglong>(nameLength(candidates.proposedUtf8(row), limit));
+            const auto most = static_cast<qulonglong>(limit.most);
+            return limit.utf16
+                       ? QStringLiteral(
+                             "Too long for this folder's file system: %1 UTF-16 units, it takes %2")
+                             .arg(length)
+                             .arg(most)
+                       : QStringLiteral("Too long for this folder's file system: %1 bytes, it takes %2")
+                             .arg(length)
+                             .arg(most);
+        }
+        case UnfitName::notAName:
+            return QStringLiteral("Not a file name: a name cannot be empty, \".\" or \"..\"");
+        case UnfitName::holdsSlash:
+            return QStringLiteral("A file name cannot hold a \"/\"");
+        case UnfitName::holdsNul:
+            return QStringLiteral("A file name cannot hold a NUL character");
+        case UnfitName::hides:
+            return QStringLiteral(
+                "The new name begins with \".\": the file would be hidden, so it is left unchecked");
+        case UnfitName::none:
+            break;
+    }
+    return {};
+}
+
 QString candidateToolTip(const CandidateList& candidates, int row) {
     QString tip = QStringLiteral("Original name: ") + shownText(candidates.originalText(row));
     // A name read in a legacy code page or repaired from a garbling: how it was read.
@@ -21,6 +51,9 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
     if (clash.withProposal) {
         tip += QStringLiteral("\nAnother file would also be renamed to \"%1\"")
                    .arg(shownText(candidates.clashingProposal(row)));
+    }
+    if (clash.unfit != UnfitName::none) {
+        tip += QStringLiteral("\n") + unfitNameText(candidates, row, clash.unfit);
     }
     return tip;
 }

@@ -2,14 +2,17 @@
 // The candidates as the main window's two lists show them: ListRus the original names,
 // ListTrans the proposed names with their check marks.
 
-#include "ui/controls/check_list.h"
 #include "batch/candidate_list.h"
+#include "ui/controls/check_list.h"
 
 namespace korvane {
 
 // What the tooltip of a row of ListTrans says: its original name, then each clash of its
 // proposal, one a line.
 QString candidateToolTip(const CandidateList& candidates, int row);
+
+// Why a row's proposal cannot be given, as its tooltip says it.
+QString unfitNameText(const CandidateList& candidates, int row, UnfitName why);
 
 // The colour a row of ListTrans is drawn in when its proposal clashes.
 QColor clashColour();

@@ -1,19 +1,23 @@
 #include "ui/main/frm_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QSignalBlocker>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <filesystem>
 
 #include "core/int16.h"
 #include "core/letters_location.h"
 #include "fs/drives.h"
+#include "fs/volume_limits.h"
 #include "names/folder_read_ahead.h"
 #include "ui/controls/app_icon.h"
 #include "ui/controls/qt_text.h"
@@ -28,6 +32,18 @@ namespace korvane {
 namespace {
 
 namespace layout = main_layout;
+
+// How long a name the file system of `folder` takes (the usual 255 bytes when it cannot be
+// opened: the run then says why).
+NameLimit nameLimitOfFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    const NameLimit limit = nameLimitOf(fd);
+    close(fd);
+    return limit;
+}
 
 // The working folder, or "/" when it is gone.
 std::string workingFolder() {
@@ -262,7 +278,8 @@ void frmMain::RebuildLists() {
     if (subfoldersOf_ == File1_->path()) {
         entries.push_back(&subfolders_);
     }
-    candidates_.findClashes(entries, caseFolding_.of(File1_->path(), entries));
+    candidates_.findClashes(entries, caseFolding_.of(File1_->path(), entries),
+                            nameLimitOfFolder(File1_->path()));
     ListTrans_->setCurrentRow(candidates_.empty() ? -1 : 0);
     ListRus_->endRowsReset();
     ListTrans_->endRowsReset();
@@ -317,6 +334,15 @@ void frmMain::cmdEdit_Click() {
     const QString answer =
         dialogs_.input(this, QStringLiteral("Original name:\r\n\r\n") + shownText(original), proposed);
     if (answer.isEmpty()) {
+        return;
+    }
+    // "/" and NUL end or split a name on every system: no file could be given it.
+    if (answer.contains(u'/') || answer.contains(QChar(u'\0'))) {
+        dialogs_.message(this,
+                         tr("The new name of \"%1\" cannot hold a \"/\" or a NUL character, because no file "
+                            "name can.\r\nThe file keeps its proposed name.")
+                             .arg(original),
+                         MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
     ListTrans_->setText(row, answer);
