@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/failure.h"
+#include "fs/file_fingerprint.h"
 #include "fs/file_operations.h"
 #include "fs/rename_traces.h"
 #include "journal/journal_store.h"
@@ -15,12 +16,19 @@
 namespace korvane {
 
 RunJournal::RunJournal(FolderHandle& folder, SyncEach sync)
-    : folder_(folder), sync_(sync), lock_(journalPathFor(folder.path())) {
+    : folder_(folder),
+      sync_(sync),
+      byContent_(identifiesByContent(folder.fd())),
+      lock_(journalPathFor(folder.path())) {
     recoverLastRun(folder_.fd(), folder_.path());
 }
 
 RunJournal::RunJournal(FolderHandle& folder, JournalSyncer& syncer)
-    : folder_(folder), sync_(SyncEach::stretch), syncer_(&syncer), lock_(journalPathFor(folder.path())) {
+    : folder_(folder),
+      sync_(SyncEach::stretch),
+      syncer_(&syncer),
+      byContent_(identifiesByContent(folder.fd())),
+      lock_(journalPathFor(folder.path())) {
     recoverLastRun(folder_.fd(), folder_.path());
 }
 
@@ -129,7 +137,7 @@ void RunJournal::start() {
         if (::fchmod(fd, 0600) != 0) {
             throw journalWriteFailure(errno);
         }
-        writeAll(fd, headerRecord(key, folderStatus));
+        writeAll(fd, headerRecord(key, folderStatus) + (byContent_ ? byContentRecord() : std::string()));
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -281,7 +289,10 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
         }
         n = steps_;
         source = FileIdentity::of(status);
-        writeAll(fd_, beginRecord(n, action, from, to, source));
+        if (byContent_) {
+            source.fingerprint = fingerprintOf(folder_.fd(), from);
+        }
+        writeAll(fd_, beginRecord(n, action, from, to, source, byContent_));
         ++steps_;
         syncIfDue();
     }
@@ -310,7 +321,7 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
     changedFiles_ = true;
     // A rename moves the file its B record names (a file swapped in under that name since is
     // not this step's, and Undo leaves it alone): its D record needs no look at the folder.
-    made_.push_back({n, to, copy ? std::nullopt : std::optional(source)});
+    made_.push_back({n, to, copy ? std::nullopt : std::optional(source), source.fingerprint, byContent_});
     if (!planned || made_.size() >= kMadeBlock) {
         handOverMade();
     }

@@ -138,6 +138,9 @@ private:
     // with a Failure made nothing).
     bool changedFiles_ = false;
 
+    // Whether the folder's files are told by content, not inode (file_fingerprint.h).
+    bool byContent_ = false;
+
     // Set as the journal starts (under the lock, by whichever thread starts it), read as it ends.
     std::string path_;        // the journal's, once started
     std::string temporary_;   // its temporary name until it is put in place

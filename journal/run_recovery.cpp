@@ -30,27 +30,44 @@ bool isFile(const struct stat& status, const FileIdentity& file) {
            static_cast<std::uint64_t>(status.st_ino) == file.inode;
 }
 
+// Whether the entry `name` (whose status is `status`) is the file `file` describes: by device and
+// inode, or where those cannot be trusted by its size, time and fingerprint (isRecordedFile).
+bool isRecorded(int folderFd, const std::string& name, const struct stat& status, const FileIdentity& file,
+                bool byContent) {
+    return byContent ? isRecordedFile(folderFd, name, status, file, true) : isFile(status, file);
+}
+
 // An empty file or folder of the user's: what a reservation is until something is written to it.
-bool isEmptyOfOurs(int folderFd, const std::string& name, const struct stat& status) {
+bool isEmptyOfOurs(const struct stat& status) {
     if (status.st_uid != ::geteuid()) {
         return false;
     }
     if (S_ISREG(status.st_mode)) {
         return status.st_size == 0 && status.st_nlink == 1;
     }
-    return S_ISDIR(status.st_mode) && !name.empty() && folderFd >= 0;  // rmdir removes it only if empty
+    return S_ISDIR(status.st_mode);  // rmdir removes it only while it is empty
 }
 
 void removeReservation(int folderFd, const std::string& name, const struct stat& status) {
     ::unlinkat(folderFd, name.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0);
 }
 
-// Whether `a` and `b` name one regular file, `file`, by two names.
-bool twoNamesOf(int folderFd, const std::string& a, const std::string& b, const FileIdentity& file) {
+// Whether `a` and `b` name one regular file, `file`, by two names: one inode with two links, or
+// where inode numbers cannot be trusted (sshfs numbers each name as it meets it) two regular
+// files of more than one link that are both the recorded file by size, time and fingerprint.
+bool twoNamesOf(int folderFd, const std::string& a, const std::string& b, const FileIdentity& file,
+                bool byContent) {
     const auto first = statOf(folderFd, a);
     const auto second = statOf(folderFd, b);
-    return first && second && S_ISREG(first->st_mode) && first->st_nlink >= 2 && isFile(*first, file) &&
-           isFile(*second, file);
+    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode) || first->st_nlink < 2 ||
+        second->st_nlink < 2) {
+        return false;
+    }
+    if (byContent) {
+        return isRecordedFile(folderFd, a, *first, file, true) &&
+               isRecordedFile(folderFd, b, *second, file, true);
+    }
+    return isFile(*first, file) && isFile(*second, file);
 }
 
 // The file that the step left under its new name: the one its D record names, or the renamed
@@ -65,20 +82,21 @@ std::optional<FileIdentity> madeBy(const JournalStep& step) {
     return std::nullopt;
 }
 
-void clearMovedAside(int folderFd, const JournalStep& step, std::vector<int>& finished) {
+void clearMovedAside(int folderFd, const JournalStep& step, bool byContent, std::vector<int>& finished) {
     const auto aside = statOf(folderFd, step.movedAside);
     if (!aside) {
         return;
     }
     const auto original = statOf(folderFd, step.original);
     if (step.made && (S_ISREG(aside->st_mode) || S_ISLNK(aside->st_mode)) &&
-        FileIdentity::of(*aside) == *step.made && original && FileIdentity::of(*original) == step.source) {
+        isRecordedFileMoved(folderFd, step.movedAside, *aside, *step.made, byContent) && original &&
+        isRecorded(folderFd, step.original, *original, step.source, byContent)) {
         if (::unlinkat(folderFd, step.movedAside.c_str(), 0) == 0) {
             finished.push_back(step.number);
         }
         return;
     }
-    if (statOf(folderFd, step.newName) && isEmptyOfOurs(folderFd, step.movedAside, *aside)) {
+    if (statOf(folderFd, step.newName) && isEmptyOfOurs(*aside)) {
         removeReservation(folderFd, step.movedAside, *aside);  // the move never happened
         return;
     }
@@ -118,37 +136,38 @@ bool putBackKept(int folderFd, const std::string& folder, const std::optional<Ru
 }  // namespace
 
 std::vector<int> clearTraces(int folderFd, const RunJournalContents& journal) {
+    const bool byContent = journal.byContent;
     std::vector<int> finished;
     for (const JournalStep& step : journal.steps) {
         if (step.undone) {
             continue;
         }
         if (step.linkBegun && !step.made && step.action == JournalAction::rename &&
-            twoNamesOf(folderFd, step.original, step.newName, step.source)) {
+            twoNamesOf(folderFd, step.original, step.newName, step.source, byContent)) {
             ::unlinkat(folderFd, step.original.c_str(), 0);
         }
         if (step.reservationBegun && !step.made) {
             const auto reserved = statOf(folderFd, step.newName);
-            if (reserved && !isFile(*reserved, step.source) &&
-                isEmptyOfOurs(folderFd, step.newName, *reserved)) {
+            if (reserved && !isRecorded(folderFd, step.newName, *reserved, step.source, byContent) &&
+                isEmptyOfOurs(*reserved)) {
                 removeReservation(folderFd, step.newName, *reserved);
             }
         }
         const std::optional<FileIdentity> made = madeBy(step);
         if (step.backLinkBegun && made && step.action == JournalAction::rename &&
-            twoNamesOf(folderFd, step.newName, step.original, *made) &&
+            twoNamesOf(folderFd, step.newName, step.original, *made, byContent) &&
             ::unlinkat(folderFd, step.newName.c_str(), 0) == 0) {
             finished.push_back(step.number);
         }
         if (step.backReservationBegun) {
             const auto reserved = statOf(folderFd, step.original);
-            if (reserved && !(made && isFile(*reserved, *made)) &&
-                isEmptyOfOurs(folderFd, step.original, *reserved)) {
+            if (reserved && !(made && isRecorded(folderFd, step.original, *reserved, *made, byContent)) &&
+                isEmptyOfOurs(*reserved)) {
                 removeReservation(folderFd, step.original, *reserved);
             }
         }
         if (!step.movedAside.empty()) {
-            clearMovedAside(folderFd, step, finished);
+            clearMovedAside(folderFd, step, byContent, finished);
         }
     }
     return finished;
@@ -160,7 +179,8 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal) {
             return true;
         }
         const auto now = statOf(folderFd, step.newName);
-        if (now && (step.action == JournalAction::copy || isFile(*now, step.source))) {
+        if (now && (step.action == JournalAction::copy ||
+                    isRecorded(folderFd, step.newName, *now, step.source, journal.byContent))) {
             return true;
         }
     }

@@ -54,8 +54,11 @@ std::optional<struct stat> entry(int folder, const std::string& name) {
     throw Failure::fromErrno(errno);
 }
 
-bool is(const std::optional<struct stat>& status, const FileIdentity& identity) {
-    return status && FileIdentity::of(*status) == identity;
+// Whether the entry `name`, whose status is `status`, is the file `identity` describes (by
+// content where the journal tells files so: journal_records.h).
+bool is(int folder, const std::string& name, const std::optional<struct stat>& status,
+        const FileIdentity& identity, bool byContent) {
+    return status && isRecordedFile(folder, name, *status, identity, byContent);
 }
 
 // Whether the two files of the folder hold the same bytes.
@@ -110,18 +113,20 @@ bool sameLink(int folder, const std::string& copy, const std::string& original) 
 
 // What a step that the journal began but never finished left in the folder: the file it
 // made, or none when it made nothing that can be shown to be its own.
-std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& step) {
+std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& step, bool byContent) {
     const auto now = entry(folder, step.newName);
     if (step.action == JournalAction::rename) {
         // A rename keeps the file: the source itself under the new name.
-        return is(now, step.source) ? std::optional(step.source) : std::nullopt;
+        return is(folder, step.newName, now, step.source, byContent) ? std::optional(step.source)
+                                                                     : std::nullopt;
     }
     // A finished copy has the source's size and modification time and its bytes (a link, its
     // text), and the source is still as it was.
-    if (!now || !is(entry(folder, step.original), step.source)) {
+    if (!now || !is(folder, step.original, entry(folder, step.original), step.source, byContent)) {
         return std::nullopt;
     }
-    const FileIdentity made = FileIdentity::of(*now);
+    FileIdentity made = FileIdentity::of(*now);
+    made.fingerprint = step.source.fingerprint;  // its bytes are the source's, as checked below
     if (S_ISLNK(now->st_mode)) {
         return sameLink(folder, step.newName, step.original) ? std::optional(made) : std::nullopt;
     }
@@ -137,20 +142,22 @@ std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& ste
 }
 
 // Whether the step is taken back already (an undo cut off before it could say so).
-bool alreadyBack(int folder, const JournalStep& step, const FileIdentity& made) {
+bool alreadyBack(int folder, const JournalStep& step, const FileIdentity& made, bool byContent) {
     if (entry(folder, step.newName)) {
         return false;
     }
-    return step.action == JournalAction::copy || is(entry(folder, step.original), made);
+    return step.action == JournalAction::copy ||
+           is(folder, step.original, entry(folder, step.original), made, byContent);
 }
 
 // The file that the step left under its new name, when the step is there to take back.
-std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step) {
+std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step, bool byContent) {
     if (step.undone) {
         return std::nullopt;
     }
-    const std::optional<FileIdentity> made = step.made ? step.made : resolveUnfinished(folder, step);
-    if (!made || alreadyBack(folder, step, *made)) {
+    const std::optional<FileIdentity> made =
+        step.made ? step.made : resolveUnfinished(folder, step, byContent);
+    if (!made || alreadyBack(folder, step, *made, byContent)) {
         return std::nullopt;
     }
     return made;
@@ -160,8 +167,9 @@ std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step) {
 // likeliest to be there still.
 bool anyToTakeBack(const RunJournalContents& journal) {
     const LookedAt folder(journal);
-    return std::any_of(journal.steps.rbegin(), journal.steps.rend(),
-                       [&](const JournalStep& step) { return toTakeBack(folder.fd(), step).has_value(); });
+    return std::any_of(journal.steps.rbegin(), journal.steps.rend(), [&](const JournalStep& step) {
+        return toTakeBack(folder.fd(), step, journal.byContent).has_value();
+    });
 }
 
 }  // namespace
@@ -254,14 +262,15 @@ std::optional<UndoPlan> planUndo(const std::string& folder) {
     std::unordered_map<std::string, std::size_t> lastByNewName;
     std::vector<bool> repeated;
     for (const JournalStep& step : journal->steps) {
-        if (const std::optional<FileIdentity> made = toTakeBack(looked.fd(), step)) {
+        if (const std::optional<FileIdentity> made = toTakeBack(looked.fd(), step, journal->byContent)) {
             const auto [at, added] = lastByNewName.try_emplace(step.newName, plan.steps.size());
             if (!added) {
                 const UndoStep& earlier = plan.steps[at->second];
                 repeated[at->second] = earlier.action == step.action && earlier.made == *made;
                 at->second = plan.steps.size();
             }
-            plan.steps.push_back({step.number, step.action, step.newName, step.original, *made, step.source});
+            plan.steps.push_back({step.number, step.action, step.newName, step.original, *made, step.source,
+                                  journal->byContent});
             repeated.push_back(false);
         }
     }
@@ -292,12 +301,12 @@ StepVerdict verdictOnStep(int folder, const UndoStep& step) {
     const auto now = entry(folder, step.newName);
     if (step.action == JournalAction::rename) {
         if (!now) {
-            if (is(entry(folder, step.original), step.made)) {
+            if (is(folder, step.original, entry(folder, step.original), step.made, step.byContent)) {
                 return {Kind::alreadyBack, {}};
             }
             return {Kind::leaveAlone, "it is no longer there"};
         }
-        if (!is(now, step.made)) {
+        if (!is(folder, step.newName, now, step.made, step.byContent)) {
             return {Kind::leaveAlone, "it was changed after the run"};
         }
         if (entry(folder, step.original)) {
@@ -311,11 +320,11 @@ StepVerdict verdictOnStep(int folder, const UndoStep& step) {
     }
     // A copy of a link is a link, removed only while it is still that link with that text.
     const bool link = S_ISLNK(now->st_mode);
-    if ((!S_ISREG(now->st_mode) && !link) || !is(now, step.made)) {
+    if ((!S_ISREG(now->st_mode) && !link) || !is(folder, step.newName, now, step.made, step.byContent)) {
         return {Kind::leaveAlone, "it was changed after the run"};
     }
     // Without its original the copy may be the only one left of those bytes.
-    if (!is(entry(folder, step.original), step.source)) {
+    if (!is(folder, step.original, entry(folder, step.original), step.source, step.byContent)) {
         return {Kind::leaveAlone,
                 "the file it was copied from, \"" + shown(step.original) + "\", was changed or removed"};
     }

@@ -21,6 +21,8 @@ struct UndoStep {
     std::string original;  // the name before the run
     FileIdentity made;     // what is under newName if nothing touched it since
     FileIdentity source;   // the original before the run (a copy is removed only beside it)
+    // Files told by content, not inode (journal_records.h).
+    bool byContent = false;
 };
 
 struct UndoPlan {

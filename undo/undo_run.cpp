@@ -64,7 +64,8 @@ std::optional<std::string> removeCopy(int folderFd, const UndoStep& step) {
     struct stat moved {};
     // A copy of a link is a link (its text was checked before the move).
     if (::fstatat(folderFd, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (S_ISREG(moved.st_mode) || S_ISLNK(moved.st_mode)) && FileIdentity::of(moved) == step.made) {
+        (S_ISREG(moved.st_mode) || S_ISLNK(moved.st_mode)) &&
+        isRecordedFileMoved(folderFd, aside, moved, step.made, step.byContent)) {
         if (::unlinkat(folderFd, aside.c_str(), 0) != 0) {
             const int error = errno;
             try {
