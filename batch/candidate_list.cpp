@@ -22,7 +22,7 @@ void CandidateList::clear() {
 void CandidateList::reserve(std::size_t rows) {
     // Room for an original and a proposal of the usual length; a longer one grows the
     // store as it would.
-    constexpr std::size_t kCharsPerRow = 2 * 32;
+    constexpr std::size_t kCharsPerRow = std::size_t{2} * 32;
     constexpr std::size_t kBytesPerRow = 48;  // a Russian letter takes two
     rows_.reserve(rows);
     texts_.reserve(rows * kCharsPerRow);

@@ -182,8 +182,8 @@ constexpr std::array<std::uint8_t, kClassified> makeQuickClasses() {
 // kPairs with the pair of two edges (two characters that are no Russian letters) at 0.
 constexpr std::array<std::array<std::int8_t, 33>, 33> makeEdgePairs() {
     std::array<std::array<std::int8_t, 33>, 33> pairs{};
-    for (int a = 0; a < 33; ++a) {
-        for (int b = 0; b < 33; ++b) {
+    for (std::size_t a = 0; a < 33; ++a) {
+        for (std::size_t b = 0; b < 33; ++b) {
             pairs[a][b] = kPairs[a][b];
         }
     }

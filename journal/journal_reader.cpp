@@ -170,10 +170,10 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             steps.emplace_back(std::move(step));
             continue;
         }
-        if (*n >= static_cast<int>(steps.size()) || !steps[*n]) {
+        if (*n >= static_cast<int>(steps.size()) || !steps[static_cast<std::size_t>(*n)]) {
             throw damaged();
         }
-        JournalStep& step = *steps[*n];
+        JournalStep& step = *steps[static_cast<std::size_t>(*n)];
         if (f[0] == "D") {
             auto made = identityFrom(f, 2);
             const auto print = f.size() == 8 && printed != 0 ? fingerprintFrom(f[7]) : std::nullopt;
@@ -185,7 +185,7 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             }
             step.made = *made;
         } else if (f[0] == "F" && f.size() == 2 && !step.made && !step.undone) {
-            steps[*n].reset();
+            steps[static_cast<std::size_t>(*n)].reset();
         } else if (f[0] == "U" && f.size() == 2 && !step.undone) {
             step.undone = true;
         } else if (f[0] == "L" && f.size() == 2 && !step.undone) {

@@ -222,8 +222,7 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
         const bool settled = std::pair<std::int64_t, std::int64_t>(start.tv_sec, start.tv_nsec) >
                              std::pair(stamp->changedSeconds, stamp->changedNanoseconds);
         if (settled && stampOf(path) == stamp) {
-            kept_ = std::move(read);
-            read.reset();
+            kept_ = std::exchange(read, std::nullopt);
         }
     }
     const Kept& journal = read ? *read : *kept_;

@@ -125,7 +125,7 @@ std::string describe(Writing writing) {
 }
 
 std::optional<std::string> write(const std::u32string& text, Writing writing) {
-    const std::optional<std::string> bytes =
+    std::optional<std::string> bytes =
         writing.written == Encoding::Utf8 ? toUtf8(text) : codePage(writing.written).toBytes(text);
     if (!bytes) {
         return std::nullopt;

@@ -33,7 +33,7 @@ protected:
         int i = 0;
         for (const std::string& name : names) {
             const std::string path = workFile(name);
-            std::ofstream(path, std::ios::binary) << "the bytes of " << name << std::string(i * 997, 'x');
+            std::ofstream(path, std::ios::binary) << "the bytes of " << name << std::string(static_cast<std::size_t>(i) * 997, 'x');
             fs::permissions(path, i % 3 == 0   ? fs::perms(0600)
                                   : i % 3 == 1 ? fs::perms(0644)
                                                : fs::perms(0755));

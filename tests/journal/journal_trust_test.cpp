@@ -71,7 +71,8 @@ TEST_F(ForgedJournalTest, aStepNamingAPath_refusesTheWholeJournal_andNothingIsTo
         std::string victim;  // the file the name reaches
     };
     const std::vector<Case> cases = {
-        {"an absolute copy", JournalAction::copy, "Жук.txt", root_.file("outside/victim.txt"), "outside/victim.txt"},
+        {"an absolute copy", JournalAction::copy, "Жук.txt", root_.file("outside/victim.txt"),
+         "outside/victim.txt"},
         {"a copy up and out", JournalAction::copy, "Жук.txt", "../outside/victim.txt", "outside/victim.txt"},
         {"a copy into a subfolder", JournalAction::copy, "Жук.txt", "sub/victim.txt", "work/sub/victim.txt"},
         {"a rename back out", JournalAction::rename, "../outside/taken.txt", "sub/victim.txt",

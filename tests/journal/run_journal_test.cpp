@@ -215,7 +215,6 @@ TEST_F(RunJournalTest, aTemporaryAKilledRunLeft_isRemovedByTheNextRun_aFreshOneA
 TEST_F(RunJournalTest, plannedSteps_areJournaledAheadAndEachMadeOneIsDone) {
     const FileIdentity zhuk = identityOf(folder_.file("Жук.txt"));
     {
-        FileIdentity mysh;
         FolderHandle handle(folder_.path());
         RunJournal journal(handle);
         journal.plan(JournalAction::rename,
@@ -613,7 +612,7 @@ TEST_F(RunJournalTest, aFolderWithoutAJournal_hasNoLastRun) {
 // record does not fit is not made; a record cut off by the full disk must not run into the
 // next one, or the journal would be refused and no step of the run could be taken back.
 TEST_F(RunJournalTest, aJournalThatRunsOutOfRoom_stopsTheStepAndStaysWhole) {
-    const testing::ScopedMount disk = testing::ScopedMount::tmpfs(state_.path(), 64 * 1024);
+    const testing::ScopedMount disk = testing::ScopedMount::tmpfs(state_.path(), std::size_t{64} * 1024);
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
     }

@@ -229,7 +229,7 @@ void frmLetters::useStandard(const StandardTable& standard) {
     const std::vector<int> codes = rowCodes();
     for (int row = 0; row < List1->count() && row < int(codes.size()); ++row) {
         QListWidgetItem* item = List1->item(row);
-        item->setText(makeRow(item->text().left(1), lowerCase(QString::fromStdU32String(table[codes[row]]))));
+        item->setText(makeRow(item->text().left(1), lowerCase(QString::fromStdU32String(table[codes[static_cast<std::size_t>(row)]]))));
     }
     markRows();
 }

@@ -130,7 +130,7 @@ TEST(InputBox, fieldIsNamedByItsPrompt) {
         {QStringLiteral("ж"), QStringLiteral("ж")},
     };
     for (const auto& [prompt, name] : cases) {
-        withInputBox(prompt, QStringLiteral("Zhuk.txt"), [&](QDialog& box) {
+        withInputBox(prompt, QStringLiteral("Zhuk.txt"), [&name = name](QDialog& box) {
             auto* field = box.findChild<QLineEdit*>();
             ASSERT_NE(field, nullptr);
             QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(field);

@@ -179,7 +179,7 @@ public:
                 if (e.folder) {
                     continue;
                 }
-                const auto holders = std::count_if(after.begin(), after.end(), [&](const auto& kv) {
+                const auto holders = std::count_if(after.begin(), after.end(), [&e = e](const auto& kv) {
                     return kv.second.content == e.content;
                 });
                 EXPECT_EQ(holders, 1) << "run " << run_ << ": the content of " << name;
@@ -193,10 +193,11 @@ public:
                 if (before_.count(name)) {
                     continue;
                 }
-                const bool fromItsRow = std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) {
-                    return r.proposed == name && before_.count(r.original) &&
-                           before_.at(r.original).content == e.content;
-                });
+                const bool fromItsRow =
+                    std::any_of(rows_.begin(), rows_.end(), [&, &name = name, &e = e](const Row& r) {
+                        return r.proposed == name && before_.count(r.original) &&
+                               before_.at(r.original).content == e.content;
+                    });
                 EXPECT_TRUE(fromItsRow) << "run " << run_ << ": " << name << " is no copy of its source";
             }
         }
@@ -238,7 +239,7 @@ private:
         std::string bytes = "run " + std::to_string(run_) + " " + tag + "\n";
         const int words = big ? 30000 + below(10000) : chance(0.2) ? below(50000) : below(800);
         for (int i = 0; i < words; ++i) {
-            const std::uint32_t w = random_();
+            const auto w = static_cast<std::uint32_t>(random_());
             bytes.append(reinterpret_cast<const char*>(&w), sizeof w);
         }
         return bytes;
