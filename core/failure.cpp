@@ -47,6 +47,14 @@ Failure journalWriteFailure(int error) {
                    std::string("The journal of this run cannot be written: ") + errnoDescription(error));
 }
 
+Failure folderBusyFailure() {
+    return Failure(1007, "Another Korvane run is working in this folder");
+}
+
+Failure reservationTakenFailure(const std::string& name) {
+    return Failure(1008, "Another program is writing to \"" + name + "\"");
+}
+
 Failure journalWriteFailure(int error, const std::string& why) {
     return Failure(error, "The journal of this run cannot be written: " + why);
 }
