@@ -1,5 +1,7 @@
 #include "core/folder_reading.h"
 
+#include <vector>
+
 #include "core/russian_likeness.h"
 
 namespace korvane {
@@ -16,6 +18,25 @@ std::size_t indexOf(NameReading reading) {
     return static_cast<std::size_t>(reading.writtenIn) * 8 + static_cast<std::size_t>(reading.garbledThrough);
 }
 
+// The code pages that read most bytes as the one a name was garbled through does, itself
+// first.
+std::vector<Encoding> alikeTo(Encoding through) {
+    switch (through) {
+        case Encoding::Latin1:
+            return {Encoding::Latin1, Encoding::Windows1252};
+        case Encoding::Windows1252:
+            return {Encoding::Windows1252, Encoding::Latin1};
+        case Encoding::Cp437:
+            return {Encoding::Cp437, Encoding::Cp850, Encoding::Cp866};
+        case Encoding::Cp850:
+            return {Encoding::Cp850, Encoding::Cp437, Encoding::Cp866};
+        case Encoding::Cp866:
+            return {Encoding::Cp866, Encoding::Cp437, Encoding::Cp850};
+        default:
+            return {through};
+    }
+}
+
 }  // namespace
 
 void FolderEvidence::add(NameReading reading, ReadingCertainty certainty) {
@@ -27,16 +48,28 @@ void FolderEvidence::add(NameReading reading, ReadingCertainty certainty) {
 }
 
 std::optional<NameReading> FolderEvidence::prevailing() const {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < sure_.size(); ++i) {
-        if (sure_[i] > sure_[best]) {
-            best = i;
+    std::optional<NameReading> best;
+    int bestVotes = 0;
+    for (std::size_t i = 0; i < sure_.size(); ++i) {
+        if (sure_[i] == 0) {
+            continue;
+        }
+        const NameReading reading{static_cast<Encoding>(i / kEncodings),
+                                  static_cast<Encoding>(i % kEncodings)};
+        int votes = 0;
+        for (const Encoding through : alikeTo(reading.garbledThrough)) {
+            votes += sure_[indexOf({reading.writtenIn, through})];
+        }
+        // Of readings alike, the one most names were read through; ties to the first.
+        if (votes > bestVotes || (votes == bestVotes && best && sure_[i] > sure_[indexOf(*best)])) {
+            best = reading;
+            bestVotes = votes;
         }
     }
-    if (sure_[best] < 2 || 3 * sure_[best] < 2 * allSure_) {
+    if (!best || bestVotes < 2 || 3 * bestVotes < 2 * allSure_) {
         return std::nullopt;
     }
-    return NameReading{static_cast<Encoding>(best / kEncodings), static_cast<Encoding>(best % kEncodings)};
+    return best;
 }
 
 std::optional<NameReading> appendAsFolderReads(std::u32string& out, std::string_view rawName,
@@ -46,7 +79,15 @@ std::optional<NameReading> appendAsFolderReads(std::u32string& out, std::string_
         return std::nullopt;
     }
     const std::size_t start = out.size();
-    if (!appendReadAs(out, rawName, prevailing)) {
+    std::optional<NameReading> read;
+    for (const Encoding through : alikeTo(prevailing.garbledThrough)) {
+        if (appendReadAs(out, rawName, {prevailing.writtenIn, through})) {
+            read = NameReading{prevailing.writtenIn, through};
+            break;
+        }
+    }
+    if (!read || *read == own) {
+        out.resize(start);
         return std::nullopt;
     }
     const std::u32string_view text = std::u32string_view(out).substr(start);
@@ -62,7 +103,7 @@ std::optional<NameReading> appendAsFolderReads(std::u32string& out, std::string_
         out.resize(start);
         return std::nullopt;
     }
-    return prevailing;
+    return read;
 }
 
 std::vector<FolderName> readFolderNames(const std::vector<std::string>& rawNames) {

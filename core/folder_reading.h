@@ -21,7 +21,10 @@ class FolderEvidence {
 public:
     void add(NameReading reading, ReadingCertainty certainty);
     // The reading of at least two of the surely read names and of two in three of them or
-    // more, if there is one.
+    // more, if there is one. Garblings through code pages that read most bytes alike
+    // (Latin-1 and Windows-1252; CP437, CP850 and CP866, whose box-drawing characters are
+    // one) count as one: a name in capitals alone cannot tell them apart. The one of them
+    // most names were read through is given.
     std::optional<NameReading> prevailing() const;
 
 private:
@@ -32,11 +35,11 @@ private:
 
 // For a name of `rawName`'s bytes read on its own as `ownText` (`own`, as surely as
 // `certainty` says), in a folder whose names prevail with `prevailing`: appends the name's
-// text read as the folder reads and returns that reading, where it reads as Russian and,
-// for a name read unsurely, is not plainly worse than its own reading, or, for a name read
-// surely, has letter pairs nearly as likely as its own (the case swap between Windows-1251
-// and KOI8-R can leave five letters or more Russian in both readings); nothing, with `out`
-// as it was, otherwise.
+// text read as the folder reads (through `prevailing`'s code page, or where the name has no
+// bytes there, through one that reads most bytes alike) and returns that reading, where it reads as Russian
+// and, for a name read unsurely, is not plainly worse than its own reading, or, for a name read surely, has
+// letter pairs nearly as likely as its own (the case swap between Windows-1251 and KOI8-R can leave five
+// letters or more Russian in both readings); nothing, with `out` as it was, otherwise.
 std::optional<NameReading> appendAsFolderReads(std::u32string& out, std::string_view rawName,
                                                std::u32string_view ownText, NameReading own,
                                                ReadingCertainty certainty, NameReading prevailing);

@@ -54,7 +54,8 @@ std::vector<std::string> journalFolderChain() {
             base = user->pw_dir;
         }
     }
-    return {base.empty() ? "/" : base, base + "/.local", base + "/.local/state", base + "/.local/state/korvane"};
+    return {base.empty() ? "/" : base, base + "/.local", base + "/.local/state",
+            base + "/.local/state/korvane"};
 }
 
 // What makes the folder `path` no place for journals, or nothing; ENOENT when it is absent.
@@ -66,7 +67,8 @@ std::optional<std::string> distrustOf(const std::string& path, int& error) {
     if (::lstat(path.c_str(), &status) != 0) {
         error = errno;
         return error == ENOENT ? std::nullopt
-                               : std::optional("\"" + shownUtf8(path) + "\" cannot be looked at: " + std::strerror(error));
+                               : std::optional("\"" + shownUtf8(path) +
+                                               "\" cannot be looked at: " + std::strerror(error));
     }
     if (S_ISLNK(status.st_mode)) {
         if (status.st_uid != ::geteuid()) {
@@ -75,7 +77,8 @@ std::optional<std::string> distrustOf(const std::string& path, int& error) {
         if (::stat(path.c_str(), &status) != 0) {
             error = errno;
             return error == ENOENT ? std::nullopt
-                                   : std::optional("\"" + shownUtf8(path) + "\" cannot be looked at: " + std::strerror(error));
+                                   : std::optional("\"" + shownUtf8(path) +
+                                                   "\" cannot be looked at: " + std::strerror(error));
         }
     }
     if (!S_ISDIR(status.st_mode)) {

@@ -52,8 +52,9 @@ std::string jsonWithEscapedControls(std::string_view json) {
     while (i < json.size()) {
         const Utf8Decoded d = decodeUtf8At(json, i);
         if (d.valid && changesTheTextAround(d.c)) {
-            const char escape[6] = {'\\', 'u', kHex[(d.c >> 12) & 0xF], kHex[(d.c >> 8) & 0xF],
-                                    kHex[(d.c >> 4) & 0xF], kHex[d.c & 0xF]};
+            const char escape[6] = {
+                '\\',           'u', kHex[(d.c >> 12) & 0xF], kHex[(d.c >> 8) & 0xF], kHex[(d.c >> 4) & 0xF],
+                kHex[d.c & 0xF]};
             out.append(escape, 6);
         } else {
             out.append(json, i, d.length);

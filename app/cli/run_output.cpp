@@ -149,8 +149,8 @@ void RunOutput::printJson(const TreatedEntry& entry) {
                       settings_.dryRun ? QStringLiteral("planned") : QStringLiteral("done"));
     }
     const QByteArray written = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    std::string json =
-        jsonWithEscapedControls(std::string_view(written.constData(), static_cast<std::size_t>(written.size())));
+    std::string json = jsonWithEscapedControls(
+        std::string_view(written.constData(), static_cast<std::size_t>(written.size())));
     json += '\n';
     std::fwrite(json.data(), 1, json.size(), out_);
 }

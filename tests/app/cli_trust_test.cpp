@@ -37,8 +37,8 @@ protected:
     void forge(const std::string& newName) {
         const ScopedEnvironment state({{"XDG_STATE_HOME", root_.file("home/state")}});
         const FileIdentity source = identityAt(root_.file("work/Жук.txt"));
-        forgeJournal(root_.file("work"),
-                     {{JournalAction::copy, "Жук.txt", newName, source, identityAt(root_.file("outside/victim.txt"))}});
+        forgeJournal(root_.file("work"), {{JournalAction::copy, "Жук.txt", newName, source,
+                                           identityAt(root_.file("outside/victim.txt"))}});
     }
     CliResult run(const std::vector<std::string>& arguments) const {
         return runCli(arguments, root_.path(), root_.file("home"));
@@ -59,9 +59,10 @@ TEST_F(CliTrustTest, undo_ofAJournalNamingAPath_isRefusedAndRemovesNothing) {
             const CliResult undone = run(arguments);
             EXPECT_EQ(undone.status, 1);
             EXPECT_EQ(undone.out, "");
-            EXPECT_EQ(undone.err,
-                      "korvane-cli: work: The journal of the last run in this folder cannot be used: line 2 holds "
-                      "a name that no file of the folder can have\n");
+            EXPECT_EQ(
+                undone.err,
+                "korvane-cli: work: The journal of the last run in this folder cannot be used: line 2 holds "
+                "a name that no file of the folder can have\n");
             EXPECT_EQ(root_.read("outside/victim.txt"), "not korvane's");
         }
     }
@@ -76,8 +77,8 @@ TEST_F(CliTrustTest, undo_ofAJournalInAFolderAnotherUserMade_isRefusedAndTheFold
     {
         const ScopedEnvironment state({{"XDG_STATE_HOME", root_.file("home/state")}});
         const FileIdentity source = identityAt(root_.file("work/Жук.txt"));
-        forgeJournal(root_.file("work"),
-                     {{JournalAction::copy, "Жук.txt", "Zhuk.txt", source, identityAt(root_.file("work/Zhuk.txt"))}});
+        forgeJournal(root_.file("work"), {{JournalAction::copy, "Жук.txt", "Zhuk.txt", source,
+                                           identityAt(root_.file("work/Zhuk.txt"))}});
     }
     const std::string folder = root_.file("home/state/korvane");
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
@@ -85,8 +86,9 @@ TEST_F(CliTrustTest, undo_ofAJournalInAFolderAnotherUserMade_isRefusedAndTheFold
     const CliResult undone = run({"--undo", "work"});
 
     EXPECT_EQ(undone.status, 1);
-    EXPECT_EQ(undone.err, "korvane-cli: work: The journal of the last run in this folder cannot be used: the folder \"" +
-                              folder + "\" belongs to another user\n");
+    EXPECT_EQ(undone.err,
+              "korvane-cli: work: The journal of the last run in this folder cannot be used: the folder \"" +
+                  folder + "\" belongs to another user\n");
     EXPECT_TRUE(root_.exists("work/Zhuk.txt"));
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
@@ -123,7 +125,8 @@ TEST_F(CliTrustTest, json_escapesBidiControlsLineSeparatorsAndC1Controls_inEvery
         << result.out;
     const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
     EXPECT_EQ(entry.value("text").toString(), QString::fromStdString(name));
-    EXPECT_EQ(entry.value("original").toString(), "Жук\\xe2\\x80\\xaetxt\\xe2\\x80\\xa8\\xc2\\x85\\xe2\\x80\\x8f.exe");
+    EXPECT_EQ(entry.value("original").toString(),
+              "Жук\\xe2\\x80\\xaetxt\\xe2\\x80\\xa8\\xc2\\x85\\xe2\\x80\\x8f.exe");
 }
 
 }  // namespace

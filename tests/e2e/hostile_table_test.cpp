@@ -208,7 +208,7 @@ struct NamelessCase {
     const char* label = "";
     std::string zh;  // the Latin text of ж in Letters.txt
     std::function<Failure()> failure{};
-    std::string proposed;  // "жук" becomes this
+    std::string proposed;          // "жук" becomes this
     std::string shown = proposed;  // how the question shows it
 };
 
@@ -238,7 +238,8 @@ TEST_P(TableTextThatMakesNoName, isRefusedAtGo_andTheFileKeepsItsName) {
 
     EXPECT_TRUE(sameEntries(before, snapshot()));
     ASSERT_EQ(dialogs_.shown().size(), 1u);
-    EXPECT_EQ(dialogs_.shown()[0].text, question(c.failure(), QStringLiteral("жук"), QString::fromStdString(c.shown)));
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              question(c.failure(), QStringLiteral("жук"), QString::fromStdString(c.shown)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TableTextThatMakesNoName,

@@ -37,7 +37,8 @@ protected:
     static bool holdsAControl(const QString& text) {
         for (const QChar c : text) {
             if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) ||
-                (c.unicode() >= 0x2028 && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069)) {
+                (c.unicode() >= 0x2028 && c.unicode() <= 0x202E) ||
+                (c.unicode() >= 0x2066 && c.unicode() <= 0x2069)) {
                 return true;
             }
         }
@@ -125,7 +126,8 @@ TEST_F(ShownNamesTest, theFailureQuestion_showsBothNamesEscapedOnTheirOwnLines) 
     pressGo(w);
 
     ASSERT_EQ(dialogs_.shown().size(), before + 2);
-    const QString exists = QStringLiteral("Error 17: ") + QString::fromStdString(Failure::fromErrno(EEXIST).description());
+    const QString exists =
+        QStringLiteral("Error 17: ") + QString::fromStdString(Failure::fromErrno(EEXIST).description());
     QStringList asked{dialogs_.shown()[before].text, dialogs_.shown()[before + 1].text};
     asked.sort();
     QStringList expected{

@@ -216,7 +216,9 @@ TEST_F(UndoRunTest, aCopyOfALink_isRemovedOnlyWhileItIsThatLinkWithThatText) {
     fs::create_symlink("/etc/passwd", folder_.file("Вовне"));
     fs::create_symlink("Чай.txt", folder_.file("Третья"));
     fs::create_symlink("Чай.txt", folder_.file("Четвёртая"));
-    run({{true, "Ссылка", "Ssylka"}, {true, "Вовне", "Vovne"}, {true, "Третья", "Tretya"},
+    run({{true, "Ссылка", "Ssylka"},
+         {true, "Вовне", "Vovne"},
+         {true, "Третья", "Tretya"},
          {true, "Четвёртая", "Chetvyortaya"}});
     EXPECT_EQ(fs::read_symlink(folder_.file("Vovne")), "/etc/passwd");
     // Made anew with another text: not the run's copy.

@@ -32,7 +32,8 @@ QString shownText(std::u32string_view text) {
 QString shownText(QStringView text) {
     // Every character to escape is in the Basic Multilingual Plane: a look at the units
     // finds them, and the usual name goes back as it came.
-    if (std::none_of(text.begin(), text.end(), [](QChar unit) { return changesTheTextAround(unit.unicode()); })) {
+    if (std::none_of(text.begin(), text.end(),
+                     [](QChar unit) { return changesTheTextAround(unit.unicode()); })) {
         return text.toString();
     }
     return toQString(shownName(text.toString().toStdU32String()));

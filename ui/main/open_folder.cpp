@@ -43,7 +43,7 @@ std::optional<std::string> droppedFolder(const QMimeData& data) {
 
 void tellFolderNotOpened(frmMain& window, const std::string& folder, const Failure& failure) {
     const QString text = frmMain::tr("Cannot open the folder \"%1\": %2")
-                             .arg(toQString(decodeFileName(folder)), qStringFromUtf8(failure.description()));
+                             .arg(shownText(decodeFileName(folder)), qStringFromUtf8(failure.description()));
     window.dialogs().message(&window, text, MessageButtons::Ok, MessageIcon::Critical);
 }
 
