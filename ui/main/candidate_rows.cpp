@@ -43,6 +43,11 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
     if (const std::string how = describeReading(candidates.reading(row)); !how.empty()) {
         tip += QStringLiteral("\n") + QString::fromStdString(how);
     }
+    if (candidates.looksGarbled(row)) {
+        tip += QStringLiteral(
+            "\nThe name still looks garbled after every reading (symbols between its letters), so it is left "
+            "unchecked");
+    }
     const CandidateList::Clash clash = candidates.clash(row);
     if (clash.withEntry) {
         tip += QStringLiteral("\nAnother file here is already called \"%1\"")
