@@ -204,13 +204,15 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
         return korvane::lastRunCanBeUndone(folder);  // none, or why it cannot be looked at
     }
     std::optional<Kept> read;
-    if (!kept_ || kept_->path != path || kept_->stamp != *stamp) {
+    // Whether the journal is believed depends on its folder too, which its stamp does not show.
+    const std::optional<std::string> distrust = journalFolderDistrust();
+    if (!kept_ || kept_->path != path || kept_->stamp != *stamp || kept_->distrust != distrust) {
         kept_.reset();
         // The file system stamps a change with its coarse clock: a read that starts in a
         // later tick than the last change sees every change after it in the times.
         timespec start{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
-        read = Kept{path, *stamp, std::nullopt, std::nullopt};
+        read = Kept{path, *stamp, distrust, std::nullopt, std::nullopt};
         try {
             read->journal = readRunJournal(folder);
         } catch (const Failure& failure) {

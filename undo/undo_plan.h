@@ -47,7 +47,8 @@ bool lastRunCanBeUndone(const std::string& folder);
 
 // lastRunCanBeUndone for a window that asks at every rebuild of its lists: the journal is
 // read and checked again only when its file has changed since (another file, size,
-// modification or change time), and what it says is looked up in the folder every time.
+// modification or change time) or what journalFolderDistrust says of its folder has, and
+// what it says is looked up in the folder every time.
 // A journal read in the same tick of the file system's clock as its last change is not
 // kept, since a change in that tick would leave its times as they were. Planning and taking
 // back never use what it keeps: they read the journal afresh.
@@ -65,6 +66,7 @@ private:
     struct Kept {
         std::string path;  // the journal's
         Stamp stamp;
+        std::optional<std::string> distrust;  // what was wrong with its folder then
         std::optional<RunJournalContents> journal;
         std::optional<Failure> refused;
     };

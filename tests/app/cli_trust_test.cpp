@@ -3,14 +3,19 @@
 // reason and nothing is touched; a name that would steer a terminal is never printed raw,
 // in JSON either.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "journal/journal_store.h"
@@ -106,6 +111,53 @@ TEST_F(CliTrustTest, undo_ofAJournalInAFolderAnotherUserMade_isRefusedAndTheFold
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 65534u);
     EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+// The whole run, from the listing to the copy, while another user swaps her file and a link to
+// a file of root's, back and forth as fast as she can: every copy is her file's bytes, a link,
+// or a failure, never the bytes the link leads to.
+TEST_F(CliTrustTest, copy_ofAFileSwappedWithALinkMeanwhile_neverGivesTheLinksTargetsBytes) {
+    constexpr int kRuns = 300;
+    ::unlink(root_.file("work/Жук.txt").c_str());
+    root_.makeFolder("private");
+    root_.write("private/secret.txt", "root's secret");
+    root_.write("work/Секрет.txt", "her own file");
+    ASSERT_EQ(::symlink(root_.file("private/secret.txt").c_str(), root_.file("work/.swap").c_str()), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string a = root_.file("work/Секрет.txt");
+        const std::string b = root_.file("work/.swap");
+        while (!stop) {
+            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    int files = 0;
+    int links = 0;
+    int failures = 0;
+    int leaks = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const CliResult result = this->run({"--copy", "-q", "work"});
+        struct stat copy {};
+        if (::lstat(root_.file("work/Sekret.txt").c_str(), &copy) != 0) {
+            ++failures;
+            EXPECT_EQ(result.status, 1) << result.err;
+            continue;
+        }
+        if (S_ISLNK(copy.st_mode)) {
+            ++links;
+        } else if (root_.read("work/Sekret.txt") == "her own file") {
+            ++files;
+        } else {
+            ++leaks;
+        }
+        ::unlink(root_.file("work/Sekret.txt").c_str());
+    }
+    stop = true;
+    swapper.join();
+    std::cout << "runs " << kRuns << ": " << files << " copies of her file, " << links << " links, "
+              << failures << " failures, " << leaks << " leaks of the target's bytes\n";
+    RecordProperty("leaks", leaks);
+    EXPECT_EQ(leaks, 0);
 }
 
 // QJsonDocument writes U+202E, U+2028 and C1 controls as they are; every field escapes them,
