@@ -111,7 +111,7 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             const auto folder = nameFrom(f[2]);
             const auto device = number<std::uint64_t>(f[3]);
             const auto inode = number<std::uint64_t>(f[4]);
-            if (version != kJournalVersion || !folder || !device || !inode) {
+            if (!version || *version < kOldestJournalVersion || !folder || !device || !inode) {
                 throw journalUnusableFailure("its first line is damaged");
             }
             if (*folder != key) {
@@ -188,6 +188,18 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             steps[static_cast<std::size_t>(*n)].reset();
         } else if (f[0] == "U" && f.size() == 2 && !step.undone) {
             step.undone = true;
+        } else if (f[0] == "L" && f.size() == 2 && !step.undone) {
+            step.linkBegun = true;
+        } else if (f[0] == "R" && f.size() == 2 && !step.undone) {
+            step.reservationBegun = true;
+        } else if (f[0] == "UL" && f.size() == 2 && !step.undone) {
+            step.backLinkBegun = true;
+        } else if (f[0] == "UR" && f.size() == 2 && !step.undone) {
+            step.backReservationBegun = true;
+        } else if (const auto aside = f.size() == 3 ? nameFrom(f[2]) : std::nullopt;
+                   f[0] == "A" && aside && !aside->empty() && !step.undone &&
+                   step.action == JournalAction::copy) {
+            step.movedAside = *aside;
         } else {
             throw damaged();
         }

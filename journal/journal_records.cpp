@@ -125,6 +125,16 @@ bool isRecordedFile(int folderFd, const std::string& name, const struct stat& no
            fingerprintOf(folderFd, name) == recorded.fingerprint;
 }
 
+bool isRecordedFileMoved(int folderFd, const std::string& name, const struct stat& now,
+                         const FileIdentity& recorded, bool byContent) {
+    if (!byContent) {
+        return isRecordedFile(folderFd, name, now, recorded, false);
+    }
+    return FileIdentity::of(now).size == recorded.size &&
+           (!recorded.fingerprint || !S_ISREG(now.st_mode) ||
+            fingerprintOf(folderFd, name) == recorded.fingerprint);
+}
+
 std::string headerRecord(const std::string& folderKey, const struct stat& folder) {
     return record(std::string(kJournalMagic) + ' ' + std::to_string(kJournalVersion) + ' ' +
                   nameField(folderKey) + ' ' + std::to_string(folder.st_dev) + ' ' +
@@ -136,6 +146,14 @@ std::string beginRecord(int n, JournalAction action, const std::string& from, co
                         const FileIdentity& source, bool byContent) {
     return record("B " + std::to_string(n) + (action == JournalAction::copy ? " copy " : " rename ") +
                   nameField(from) + ' ' + nameField(to) + ' ' + identityFields(source, byContent));
+}
+
+std::string traceRecord(std::string_view kind, int n) {
+    return record(std::string(kind) + ' ' + std::to_string(n));
+}
+
+std::string movedAsideRecord(int n, const std::string& aside) {
+    return record("A " + std::to_string(n) + ' ' + nameField(aside));
 }
 
 // The D records of made steps: each with the file it made, looked at in `folderFd` when the

@@ -12,6 +12,17 @@
 //   F <n> <crc>                                  step n failed and made nothing
 //   U <n> <crc>                                  step n was taken back
 //
+// and, since version 2, the traces that a step or its undo may leave if killed in its middle,
+// each written and synced before the trace is made:
+//
+//   L <n> <crc>     step n renames by link: its new name may also name the original
+//   R <n> <crc>     step n reserves its new name: an empty file may stand there
+//   UL <n> <crc>    the undo of step n renames back by link: the old name may also name the file
+//   UR <n> <crc>    the undo of step n reserves the old name: an empty file may stand there
+//   A <n> <hidden name, hex> <crc>   the undo of copy n moves the copy aside there to check it
+//
+// A version 1 journal has none of these and is read as before.
+//
 // An identity is "<device> <inode> <size> <mtime seconds> <mtime nanoseconds>", followed in a
 // journal with the M record by the file's fingerprint (16 hex digits, or "-" for none): on
 // media whose inode numbers do not hold (file_fingerprint.h) a file is known by its size, time
@@ -33,7 +44,8 @@
 namespace korvane {
 
 inline constexpr std::string_view kJournalMagic = "korvane-journal";
-inline constexpr int kJournalVersion = 1;
+inline constexpr int kJournalVersion = 2;
+inline constexpr int kOldestJournalVersion = 1;
 
 // What tells one file from another and from its own older self.
 struct FileIdentity {
@@ -60,6 +72,12 @@ struct JournalStep {
     FileIdentity source;               // the original entry before the step (a link itself, not followed)
     std::optional<FileIdentity> made;  // the file the step made; none when no D record says so
     bool undone = false;
+    // The traces that the step (L, R) or its undo (UL, UR, M) may have left; see above.
+    bool linkBegun = false;
+    bool reservationBegun = false;
+    bool backLinkBegun = false;
+    bool backReservationBegun = false;
+    std::string movedAside;  // the hidden name of the last M record, else empty
 };
 
 struct RunJournalContents {
@@ -112,11 +130,21 @@ std::string byContentRecord();
 bool isRecordedFile(int folderFd, const std::string& name, const struct stat& now,
                     const FileIdentity& recorded, bool byContent);
 
+// isRecordedFile for a file that this program has just renamed: told by content, its times are
+// not asked, as some drivers (fusefat) set them anew on every rename.
+bool isRecordedFileMoved(int folderFd, const std::string& name, const struct stat& now,
+                         const FileIdentity& recorded, bool byContent);
+
 // The first record: the journal's kind and version and the folder it was kept for.
 std::string headerRecord(const std::string& folderKey, const struct stat& folder);
 // The B record of step n: written before the step touches the file.
 std::string beginRecord(int n, JournalAction action, const std::string& from, const std::string& to,
                         const FileIdentity& source, bool byContent = false);
+// A trace record of step n: "L", "R", "UL" or "UR".
+std::string traceRecord(std::string_view kind, int n);
+// The A record of step n: its copy is about to be moved to the hidden name `aside`.
+std::string movedAsideRecord(int n, const std::string& aside);
+
 // The D records of made steps: each with the file it made, looked at in `folderFd` when the
 // step does not know it already. A step whose file is gone has none.
 std::string doneRecords(int folderFd, const std::vector<MadeStep>& made);

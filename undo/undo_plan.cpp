@@ -14,6 +14,7 @@
 #include "fs/file_operations.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_store.h"
+#include "journal/run_recovery.h"
 
 namespace korvane {
 namespace {
@@ -183,6 +184,7 @@ std::size_t UndoPlan::copied() const {
 }
 
 bool lastRunCanBeUndone(const std::string& folder) {
+    putBackKeptJournal(folder);
     const std::optional<RunJournalContents> journal = readRunJournal(folder);
     return journal && anyToTakeBack(*journal);
 }
@@ -197,6 +199,7 @@ std::optional<UndoCheck::Stamp> UndoCheck::stampOf(const std::string& path) {
 }
 
 bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
+    putBackKeptJournal(folder);
     const std::string path = journalPathFor(folder);
     const std::optional<Stamp> stamp = stampOf(path);
     if (!stamp) {
@@ -245,6 +248,7 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
 }
 
 std::optional<UndoPlan> planUndo(const std::string& folder) {
+    putBackKeptJournal(folder);
     std::optional<RunJournalContents> journal = readRunJournal(folder);
     if (!journal) {
         return std::nullopt;

@@ -35,7 +35,9 @@ struct UndoPlan {
 };
 
 // What the last run in `folder` did that can be taken back; none when there is no journal
-// or nothing in it left to take back. A step that the journal began but never said was done
+// or nothing in it left to take back. Where a run was killed before it changed anything, the
+// journal it kept aside is put back first (journal/run_recovery.h: putBackKeptJournal), as it is
+// by lastRunCanBeUndone and UndoCheck. A step that the journal began but never said was done
 // (a run cut off by a crash) is taken only if the folder shows it happened. Throws Failure:
 // journalUnusableFailure() for a journal that cannot be used, the OS's for a folder that
 // cannot be opened.

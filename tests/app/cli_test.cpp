@@ -25,6 +25,7 @@
 #include "tests/app/cli_process.h"
 #include "tests/e2e/folder_snapshot.h"
 #include "tests/support/fuse_image.h"
+#include "tests/support/immutable.h"
 #include "tests/support/refused_call.h"
 #include "tests/support/temp_folder.h"
 
@@ -465,6 +466,55 @@ TEST_F(CliTest, undo_takesTheLastRunBackAsTheJournalHoldsIt) {
     const CliResult again = run({"--undo", "work"});
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "korvane-cli: work: no run to take back here\n");
+}
+
+// A step that fails (answered Ignore, as the command answers every failure) stays in the journal:
+// a second --undo, once the file is freed, takes it back.
+TEST_F(CliTest, undo_aStepThatFailedStaysToTakeBackOnceTheFileIsFreed) {
+    put("Жук.txt");
+    put("Щука.txt");
+    const FolderSnapshot before = snapshot();
+    ASSERT_EQ(run({"work"}).status, 0);
+    FolderSnapshot renamed = snapshot();
+    {
+        Immutable locked(work("Zhuk.txt"));
+        if (!locked.ok()) {
+            GTEST_SKIP() << "cannot make a file immutable here: " << locked.why();
+        }
+        const CliResult failed = run({"--undo", "work"});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find("Zhuk.txt"), std::string::npos) << failed.err;
+        EXPECT_EQ(failed.out, "work/Shchuka.txt -> work/Щука.txt\n");
+    }
+    const CliResult again = run({"--undo", "work"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "work/Zhuk.txt -> work/Жук.txt\n");
+    EXPECT_TRUE(sameEntries(before, snapshot()));
+    EXPECT_EQ(run({"--undo", "work"}).err, "korvane-cli: work: no run to take back here\n");
+}
+
+// Two names that the user gave one file (ln) are a clash like any other, in the dry run and in
+// the run: both names stay.
+TEST_F(CliTest, hardLinkUnderTheNewName_isAClashInTheDryRunAndTheRun_bothNamesStay) {
+    put("Жук.txt", "жук");
+    ASSERT_EQ(::link(work("Жук.txt").c_str(), work("Zhuk.txt").c_str()), 0) << std::strerror(errno);
+    put("Щука.txt");
+    const FolderSnapshot before = snapshot();
+    const std::string clash = "korvane-cli: work/Жук.txt -> work/Zhuk.txt: File exists\n";
+
+    const CliResult dry = run({"-n", "work"});
+    EXPECT_EQ(dry.err, clash);
+    EXPECT_TRUE(sameEntries(before, snapshot()));
+    const CliResult real = run({"work"});
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(real.err, clash);
+    EXPECT_EQ(real.out, dry.out);
+    FolderSnapshot expected = before;
+    expected.renamed("Щука.txt", "Shchuka.txt");
+    EXPECT_TRUE(sameEntries(expected, snapshot()));
+    struct stat status {};
+    ASSERT_EQ(::stat(work("Жук.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 2u);
 }
 
 TEST_F(CliTest, undo_andItsDryRun_removeCopiesButLeaveAFileChangedSinceAlone) {

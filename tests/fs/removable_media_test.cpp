@@ -529,9 +529,10 @@ INSTANTIATE_TEST_SUITE_P(Local, LocalDisks, ::testing::Values(LocalDisk::working
                              return std::string(info.param == LocalDisk::tmpfs ? "tmpfs" : "workingDisk");
                          });
 
-// Where a rename by link stopped between its two calls, the file has both names; the next rename
-// of it finishes the job.
-TEST(RemovableMediaLimits, aRenameByLinkInterruptedBetweenItsSteps_isFinishedByTheNextRename) {
+// Two names of one file that the user made are a clash where renames go by link too (ntfs-3g):
+// both stay. A rename by link that a kill cut off is finished from the journal's record of it
+// (tests/journal/interrupted_run_test.cpp).
+TEST(RemovableMediaLimits, twoNamesOfOneFileThatTheUserMade_areAClashWhereRenamesGoByLink) {
     FuseImage image(FuseFileSystem::ntfs);
     MOUNT_OR_SKIP(image);
     ASSERT_TRUE(image.put("Отчёт.txt", "report")) << image.why();
@@ -539,9 +540,9 @@ TEST(RemovableMediaLimits, aRenameByLinkInterruptedBetweenItsSteps_isFinishedByT
         << std::strerror(errno);
     {
         FolderHandle handle(image.root());
-        handle.renameFile("Отчёт.txt", "Otchyot.txt");
+        EXPECT_EQ(failureOf([&] { handle.renameFile("Отчёт.txt", "Otchyot.txt"); }).number(), EEXIST);
     }
-    EXPECT_THAT(entriesOf(image), ElementsAre("Otchyot.txt"));
+    EXPECT_THAT(entriesOf(image), ElementsAre("Otchyot.txt", "Отчёт.txt"));
     EXPECT_EQ(contentOf(image.file("Otchyot.txt")), "report");
 }
 

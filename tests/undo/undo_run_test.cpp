@@ -322,6 +322,38 @@ TEST_F(UndoRunTest, aRenameBackThatTheFileSystemRefuses_isAskedAboutAndIgnoredLe
     EXPECT_FALSE(folder_.exists("Жук.txt"));
 }
 
+// A step that failed and was passed over (Ignore) is not lost: the journal keeps it beside the
+// marks of the steps taken back, Undo is offered for it alone, and takes it back once the file
+// is freed.
+TEST_F(UndoRunTest, aStepThatFailedAndWasIgnored_staysForTheNextUndo) {
+    make("Жук.txt", "жук");
+    make("Юла.txt", "юла");
+    make("Фото.jpg", "фото");
+    const FolderSnapshot before = FolderSnapshot::of(folder_.path());
+    run({{false, "Жук.txt", "Zhuk.txt"}, {false, "Юла.txt", "Yula.txt"}, {true, "Фото.jpg", "Foto.jpg"}});
+    {
+        testing::Immutable locked(folder_.file("Yula.txt"));
+        if (!locked.ok()) {
+            GTEST_SKIP() << "cannot make a file immutable here: " << locked.why();
+        }
+        const UndoResult result = undo(UndoAnswer::Ignore);
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_EQ(asked_[0], std::strerror(EPERM));
+        EXPECT_EQ(notChangedBackMessage(result.notChangedBack),
+                  std::string("1 file was not changed back:\nYula.txt: ") + std::strerror(EPERM));
+        EXPECT_TRUE(lastRunCanBeUndone(folder_.path()));
+        const std::optional<UndoPlan> left = planUndo(folder_.path());
+        ASSERT_TRUE(left);
+        EXPECT_EQ(undoQuestion(*left), "Undo the last run: 1 renamed, 0 copied?");
+    }
+    asked_.clear();
+    const UndoResult result = undo(UndoAnswer::Abort);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
+    EXPECT_TRUE(testing::sameEntries(before, FolderSnapshot::of(folder_.path())));
+    EXPECT_FALSE(fs::exists(journalPathFor(folder_.path())));
+}
+
 // The window's check keeps the journal it read; no change of the journal or of the folder
 // may hide behind what it keeps.
 TEST_F(UndoRunTest, theWindowsCheck_seesEveryChangeSinceItKeptTheJournal) {

@@ -1,6 +1,7 @@
 #include "ui/controls/dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -104,6 +105,8 @@ QString shortenedLongWords(const QString& text, const QFontMetrics& metrics) {
 // A message box whose buttons stand in the order given, the first one the default.
 // (QMessageBox reorders buttons by role, which would move Abort to the end.)
 class MessageDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(MessageDialog)
+
 public:
     MessageDialog(QWidget* owner, const QString& text, MessageButtons buttons, MessageIcon icon)
         : QDialog(owner),
@@ -188,6 +191,8 @@ private:
 // Cancel. Never wider than the screen it opens on: a long prompt wraps and a long text
 // scrolls in its field, so that the buttons stay in reach.
 class InputDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(InputDialog)
+
 public:
     InputDialog(QWidget* owner, const QString& prompt, const QString& defaultText) : QDialog(owner) {
         setObjectName(QStringLiteral("inputBox"));

@@ -2,10 +2,27 @@
 
 #include <QColor>
 
+#include "core/code_pages.h"
 #include "core/name_reading.h"
 #include "ui/controls/qt_text.h"
 
 namespace korvane {
+
+QString readingText(NameReading reading) {
+    if (reading.plainUtf8()) {
+        return {};
+    }
+    const QString writtenIn =
+        QString::fromLatin1(encodingName(reading.writtenIn).data(),
+                            static_cast<qsizetype>(encodingName(reading.writtenIn).size()));
+    if (reading.garbledThrough != Encoding::Utf8) {
+        return CandidateRows::tr("read as %1 garbled through %2")
+            .arg(writtenIn,
+                 QString::fromLatin1(encodingName(reading.garbledThrough).data(),
+                                     static_cast<qsizetype>(encodingName(reading.garbledThrough).size())));
+    }
+    return CandidateRows::tr("read as %1").arg(writtenIn);
+}
 
 QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
     switch (why) {
@@ -14,22 +31,22 @@ QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
             const auto length = static_cast<qulonglong>(nameLength(candidates.proposedUtf8(row), limit));
             const auto most = static_cast<qulonglong>(limit.most);
             return limit.utf16
-                       ? QStringLiteral(
+                       ? CandidateRows::tr(
                              "Too long for this folder's file system: %1 UTF-16 units, it takes %2")
                              .arg(length)
                              .arg(most)
-                       : QStringLiteral("Too long for this folder's file system: %1 bytes, it takes %2")
+                       : CandidateRows::tr("Too long for this folder's file system: %1 bytes, it takes %2")
                              .arg(length)
                              .arg(most);
         }
         case UnfitName::notAName:
-            return QStringLiteral("Not a file name: a name cannot be empty, \".\" or \"..\"");
+            return CandidateRows::tr("Not a file name: a name cannot be empty, \".\" or \"..\"");
         case UnfitName::holdsSlash:
-            return QStringLiteral("A file name cannot hold a \"/\"");
+            return CandidateRows::tr("A file name cannot hold a \"/\"");
         case UnfitName::holdsNul:
-            return QStringLiteral("A file name cannot hold a NUL character");
+            return CandidateRows::tr("A file name cannot hold a NUL character");
         case UnfitName::hides:
-            return QStringLiteral(
+            return CandidateRows::tr(
                 "The new name begins with \".\": the file would be hidden, so it is left unchecked");
         case UnfitName::none:
             break;
@@ -38,10 +55,10 @@ QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
 }
 
 QString candidateToolTip(const CandidateList& candidates, int row) {
-    QString tip = QStringLiteral("Original name: ") + shownText(candidates.originalText(row));
+    QString tip = CandidateRows::tr("Original name: %1").arg(shownText(candidates.originalText(row)));
     // A name read in a legacy code page or repaired from a garbling: how it was read.
-    if (const std::string how = describeReading(candidates.reading(row)); !how.empty()) {
-        tip += QStringLiteral("\n") + QString::fromStdString(how);
+    if (const QString how = readingText(candidates.reading(row)); !how.isEmpty()) {
+        tip += QStringLiteral("\n") + how;
     }
     if (candidates.looksGarbled(row)) {
         tip += QStringLiteral(
@@ -50,12 +67,12 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
     }
     const CandidateList::Clash clash = candidates.clash(row);
     if (clash.withEntry) {
-        tip += QStringLiteral("\nAnother file here is already called \"%1\"")
-                   .arg(shownText(candidates.clashingEntry(row)));
+        tip += QStringLiteral("\n") + CandidateRows::tr("Another file here is already called \"%1\"")
+                                          .arg(shownText(candidates.clashingEntry(row)));
     }
     if (clash.withProposal) {
-        tip += QStringLiteral("\nAnother file would also be renamed to \"%1\"")
-                   .arg(shownText(candidates.clashingProposal(row)));
+        tip += QStringLiteral("\n") + CandidateRows::tr("Another file would also be renamed to \"%1\"")
+                                          .arg(shownText(candidates.clashingProposal(row)));
     }
     if (clash.unfit != UnfitName::none) {
         tip += QStringLiteral("\n") + unfitNameText(candidates, row, clash.unfit);
@@ -105,8 +122,8 @@ QVariant CandidateRows::extra(int row, int role) const {
                 return candidateToolTip(candidates_, row);
             }
             // An original name read in a legacy code page or repaired from a garbling says how.
-            if (const std::string how = describeReading(candidates_.reading(row)); !how.empty()) {
-                return QString::fromStdString(how);
+            if (const QString how = readingText(candidates_.reading(row)); !how.isEmpty()) {
+                return how;
             }
             return {};
         default:

@@ -2,6 +2,8 @@
 // The candidates as the main window's two lists show them: ListRus the original names,
 // ListTrans the proposed names with their check marks.
 
+#include <QCoreApplication>
+
 #include "batch/candidate_list.h"
 #include "ui/controls/check_list.h"
 
@@ -11,6 +13,9 @@ namespace korvane {
 // proposal, one a line.
 QString candidateToolTip(const CandidateList& candidates, int row);
 
+// How a name's bytes were read, when not as plain UTF-8 ("read as CP866"); empty otherwise.
+QString readingText(NameReading reading);
+
 // Why a row's proposal cannot be given, as its tooltip says it.
 QString unfitNameText(const CandidateList& candidates, int row, UnfitName why);
 
@@ -18,6 +23,8 @@ QString unfitNameText(const CandidateList& candidates, int row, UnfitName why);
 QColor clashColour();
 
 class CandidateRows : public CheckListRows {
+    Q_DECLARE_TR_FUNCTIONS(CandidateRows)
+
 public:
     enum class Column { original, proposed };
     CandidateRows(CandidateList& candidates, Column column) : candidates_(candidates), column_(column) {}

@@ -345,12 +345,16 @@ private:
         }
         UndoCallbacks callbacks;
         int questions = 0;
+        bool ignored = false;  // a failure passed over: its step stays in the journal
         callbacks.ask = [&](const Failure&, const UndoStep&) {
             const double r = uniform();
             if (!injecting || r < 0.1) {
+                ignored = ignored || !injecting;
                 return injecting ? UndoAnswer::Abort : UndoAnswer::Ignore;
             }
-            return r < 0.35 && ++questions < 10 ? UndoAnswer::Retry : UndoAnswer::Ignore;
+            const UndoAnswer answer = r < 0.35 && ++questions < 10 ? UndoAnswer::Retry : UndoAnswer::Ignore;
+            ignored = ignored || answer == UndoAnswer::Ignore;
+            return answer;
         };
         callbacks.perform = [&](FolderHandle& folder, const UndoStep& step) {
             if (injecting) {
@@ -372,8 +376,8 @@ private:
         const UndoResult result = runUndo(*plan, callbacks);
         if (!result.aborted) {
             leftAlone_ += static_cast<int>(result.notChangedBack.size());
-            EXPECT_FALSE(fs::exists(journalPathFor(folder_)))
-                << "run " << run_ << ": a finished undo keeps its journal";
+            EXPECT_EQ(fs::exists(journalPathFor(folder_)), ignored)
+                << "run " << run_ << ": an undo keeps its journal exactly when a failure was passed over";
         }
         const Snapshot after = snapshot(folder_);
         EXPECT_EQ(after, model_) << "run " << run_ << (injecting ? ": undo" : ": second undo")
