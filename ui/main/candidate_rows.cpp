@@ -60,6 +60,11 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
     if (const QString how = readingText(candidates.reading(row)); !how.isEmpty()) {
         tip += QStringLiteral("\n") + how;
     }
+    if (candidates.looksGarbled(row)) {
+        tip += QStringLiteral(
+            "\nThe name still looks garbled after every reading (symbols between its letters), so it is left "
+            "unchecked");
+    }
     const CandidateList::Clash clash = candidates.clash(row);
     if (clash.withEntry) {
         tip += QStringLiteral("\n") + CandidateRows::tr("Another file here is already called \"%1\"")
