@@ -5,6 +5,8 @@
 #include "batch/proposal.h"
 #include "core/failure.h"
 #include "core/int16.h"
+#include "core/name_scripts.h"
+#include "core/russian_likeness.h"
 #include "core/text.h"
 #include "names/name_list.h"
 
@@ -22,7 +24,7 @@ void CandidateList::clear() {
 void CandidateList::reserve(std::size_t rows) {
     // Room for an original and a proposal of the usual length; a longer one grows the
     // store as it would.
-    constexpr std::size_t kCharsPerRow = 2 * 32;
+    constexpr std::size_t kCharsPerRow = std::size_t{2} * 32;
     constexpr std::size_t kBytesPerRow = 48;  // a Russian letter takes two
     rows_.reserve(rows);
     texts_.reserve(rows * kCharsPerRow);
@@ -49,7 +51,7 @@ int CandidateList::fill(const NameList& files, const LetterTable& letters, int l
             ++leftOut;
             continue;
         }
-        append(name, latin);  // checked
+        append(name, latin);  // checked, unless it still looks garbled
     }
     return leftOut;
 }
@@ -62,8 +64,18 @@ void CandidateList::append(NameView original, std::u32string_view proposed) {
     raws_.append(original.raw);
     row.proposed = appendText(proposed);
     row.reading = original.reading;
+    // A name of Russian letters and ASCII alone never looks garbled: the full look is taken
+    // only where another character stands.
+    const bool plain = std::all_of(original.text.begin(), original.text.end(),
+                                   [](char32_t c) { return c < 0x80 || isRussianLetter(c); });
+    row.garbled = !plain && korvane::looksGarbled(original.text);
+    row.checked = !row.garbled;
     rows_.push_back(row);
-    ++checkedCount_;
+    checkedCount_ += row.checked ? 1 : 0;
+}
+
+bool CandidateList::looksGarbled(int row) const {
+    return has(row) && rowAt(row).garbled;
 }
 
 std::string CandidateList::originalRaw(int row) const {
@@ -127,7 +139,9 @@ void CandidateList::setProposed(int row, std::u32string_view text) {
     reclaimReplacedTexts();
 }
 
-void CandidateList::findClashes(const std::vector<const NameList*>& entries, CaseFolding folding) {
+void CandidateList::findClashes(const std::vector<const NameList*>& entries, CaseFolding folding,
+                                NameLimit limit) {
+    nameLimit_ = limit;
     clashes_.reset(folding, rows_.size());
     std::vector<std::u32string_view> proposed;
     proposed.reserve(rows_.size());
@@ -140,6 +154,11 @@ void CandidateList::findClashes(const std::vector<const NameList*>& entries, Cas
     }
     clashes_.addEntries(entries);
     clashesFound_ = true;
+    for (int row = 0; row < size(); ++row) {
+        if (clash(row).unfit == UnfitName::hides) {
+            setChecked(row, false);
+        }
+    }
 }
 
 CandidateList::Clash CandidateList::clash(int row) const {
@@ -148,6 +167,8 @@ CandidateList::Clash CandidateList::clash(int row) const {
     }
     const Row& r = rowAt(row);
     Clash clash;
+    clash.unfit =
+        unfitName(proposedUtf8(row), std::string_view(raws_).substr(r.raw.at, r.raw.length), nameLimit_);
     clash.withProposal = clashes_.proposals(r.slot) > 1;
     // The entry of that name may be the row's own file: a proposal that keeps the name.
     if (clashes_.entries(r.slot) > 0) {

@@ -15,11 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/name_clashes.h"
+#include "batch/unfit_names.h"
 #include "core/letter_table.h"
+#include "fs/volume_limits.h"
 #include "names/case_folding.h"
 #include "names/name_list.h"
 #include "names/name_view.h"
-#include "batch/name_clashes.h"
 
 namespace korvane {
 
@@ -48,6 +50,9 @@ public:
     std::u32string_view originalText(int row) const;
     // How the original name's bytes were read into its text.
     NameReading reading(int row) const;
+    // Whether the original name still looks garbled after every reading (looksGarbled):
+    // such a row is listed unchecked.
+    bool looksGarbled(int row) const;
     std::u32string_view proposed(int row) const;
     // The proposed name as it is written to the file system.
     std::string proposedUtf8(int row) const;
@@ -63,13 +68,18 @@ public:
     // each row's clash is known. One hash look-up for each row and each entry. The entry
     // lists are kept by address and must outlive the clashes: a proposal edited to a name
     // that no row proposed yet is looked for among them as they then stand.
-    void findClashes(const std::vector<const NameList*>& entries, CaseFolding folding);
+    // The names are also checked against what the folder can hold (`limit` bounds their
+    // length): a row whose proposal would hide its file is unchecked.
+    void findClashes(const std::vector<const NameList*>& entries, CaseFolding folding, NameLimit limit = {});
 
     struct Clash {
-        bool withEntry = false;     // another entry of the folder has the proposed name
-        bool withProposal = false;  // another row proposes the same name
-        bool any() const { return withEntry || withProposal; }
+        bool withEntry = false;             // another entry of the folder has the proposed name
+        bool withProposal = false;          // another row proposes the same name
+        UnfitName unfit = UnfitName::none;  // why the proposal cannot be given, if it cannot
+        bool any() const { return withEntry || withProposal || unfit != UnfitName::none; }
     };
+    // What bounds the length of the folder's names, as findClashes was told.
+    const NameLimit& nameLimit() const { return nameLimit_; }
     // A row's clash; none for an index with no row or before findClashes.
     Clash clash(int row) const;
     // The name of the entry that a row's proposal clashes with, as shown ("" for none).
@@ -95,6 +105,7 @@ private:
         Span proposed;
         NameReading reading;
         bool checked = true;
+        bool garbled = false;
         NameClashes::Slot slot = 0;  // the proposal's name, once clashes are found
     };
     const Row& rowAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
@@ -111,6 +122,7 @@ private:
     std::size_t liveChars_ = 0;  // characters of texts_ that rows still use
     int checkedCount_ = 0;
     NameClashes clashes_;
+    NameLimit nameLimit_;
     bool clashesFound_ = false;
 };
 

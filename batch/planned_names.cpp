@@ -41,7 +41,8 @@ bool PlannedNames::taken(std::u32string_view proposed) {
         return true;
     }
     struct stat status {};
-    return unlistedFd_ >= 0 && fstatat(unlistedFd_, toUtf8(proposed).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    return unlistedFd_ >= 0 &&
+           fstatat(unlistedFd_, toUtf8(proposed).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void PlannedNames::give(const NameView* from, std::u32string_view to) {

@@ -124,8 +124,8 @@ void copyBatch(benchmark::State& state) {
         state.ResumeTiming();
     }
     close(folderFd);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * bytes));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(count * bytes));
 }
 
 void BM_SafeCopy(benchmark::State& state) {

@@ -80,7 +80,7 @@ std::string writtenTheOldWay(const std::string& utf8, std::size_t way) {
         }
     }
     const auto [w, t] = ways[way % ways.size()];
-    const std::string bytes = w == Encoding::Utf8 ? utf8 : codePage(w).toBytes(fromUtf8(utf8)).value();
+    std::string bytes = w == Encoding::Utf8 ? utf8 : codePage(w).toBytes(fromUtf8(utf8)).value();
     if (t == Encoding::Utf8) {
         return bytes;
     }

@@ -61,7 +61,7 @@ CodePage::CodePage(const char* icuName) {
     }
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setFallback(converter, false);
-    for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
         toChar_[byte] = static_cast<char32_t>(byte);
         if (byte < 0x80) {
             defined_[byte] = true;
@@ -78,7 +78,7 @@ CodePage::CodePage(const char* icuName) {
         }
     }
     ucnv_close(converter);
-    for (int byte = 0x80; byte < 256; ++byte) {
+    for (std::size_t byte = 0x80; byte < 256; ++byte) {
         const char32_t c = toChar_[byte];
         if (c >= kBlocks * 256) {
             throw std::logic_error(std::string(icuName) + " holds a character past the blocks");

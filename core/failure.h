@@ -37,6 +37,11 @@ Failure fieldTooLongFailure();      // a field of the table file is longer than 
 Failure journalUnusableFailure(const std::string& why);
 // The journal of the run under way cannot be written or synced: the errno and its text.
 Failure journalWriteFailure(int error);
+// Another run or undo of Korvane holds the folder's journal lock, and did not let it go in time.
+Failure folderBusyFailure();
+// The empty file that reserved `name` for a rename was written to or replaced by another program
+// before the rename: the rename was not made, and both files are kept.
+Failure reservationTakenFailure(const std::string& name);
 // The same with the program's own reason: "the folder "/x" belongs to another user".
 Failure journalWriteFailure(int error, const std::string& why);
 Failure divisionByZeroFailure();    // a fraction of a list with no rows

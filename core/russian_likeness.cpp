@@ -65,66 +65,73 @@ bool isCommonPunctuation(char32_t c) {
 
 }  // namespace
 
-double RussianLikeness::value() const {
+double RussianLikeness::value(CaseWeight caseWeight) const {
     const int scored = russianLetters + foreign + punctuation;
     if (scored == 0) {
         return kUnlikely;
     }
-    const int penalties =
-        kUnlikely * (foreign + mixedWords + oddCaseWords) + (kUnlikely / 2) * punctuation - upperWords;
+    const int casePenalties = caseWeight == fullCase   ? kUnlikely * oddCaseWords - upperWords
+                              : caseWeight == weakCase ? (kUnlikely / 2) * oddCaseWords
+                                                       : 0;
+    const int penalties = kUnlikely * (foreign + mixedWords) + (kUnlikely / 2) * punctuation + casePenalties;
     return static_cast<double>(pairSum + penalties) / scored;
 }
 
 RussianLikeness russianLikeness(std::u32string_view text) {
+    using detail::kNextWordState;
+    using detail::kStartsWord;
     RussianLikeness likeness;
     int russianLetters = 0;
     int pairSum = 0;
     int pairs = 0;
-    // The word being read: its letters, its Russian letters' pairs and case so far.
+    // The word being read: its state, and its Russian letters' pairs so far, kept until
+    // the word ends as a word of Russian letters (a mixed word's pairs are not scored).
+    unsigned state = detail::kNoWord;
     int previous = 0;  // the symbol before, 0 at a word's start
-    int wordLetters = 0;
-    int wordRussian = 0;
-    int wordUpper = 0;
-    bool firstUpper = false;
     int wordPairSum = 0;
+    int wordPairs = 0;
     const auto endWord = [&] {
-        if (wordRussian > 0) {
-            if (wordRussian < wordLetters) {
-                ++likeness.mixedWords;
-            } else {
-                pairSum += wordPairSum + kPairs[previous][0];
-                pairs += wordRussian + 1;
-                const bool plainCase =
-                    wordUpper == 0 || wordUpper == wordRussian || (wordUpper == 1 && firstUpper);
-                if (!plainCase) {
-                    ++likeness.oddCaseWords;
-                } else if (wordRussian > 1 && wordUpper == wordRussian) {
-                    ++likeness.upperWords;
-                }
+        if (state == detail::kMixedWord || state == detail::kLatinCapital) {
+            ++likeness.mixedWords;
+        } else if (previous != 0 || wordPairs > 0) {
+            if (previous != 0) {
+                wordPairSum += kPairs[previous][0];
+                ++wordPairs;
+            }
+            pairSum += wordPairSum;
+            pairs += wordPairs;
+            if (state == detail::kOddWord) {
+                ++likeness.oddCaseWords;
+            } else if (state == detail::kCapitalsWord) {
+                ++likeness.upperWords;
             }
         }
-        previous = wordLetters = wordRussian = wordUpper = wordPairSum = 0;
+        state = detail::kNoWord;
+        previous = wordPairSum = wordPairs = 0;
     };
     for (const char32_t c : text) {
         const std::uint8_t kind = c < kClassified ? kClasses[c] : kOther;
         if (kind != 0 && kind < kLatin) {
             const int symbol = kind & (kUpper - 1);
-            const bool upper = (kind & kUpper) != 0;
-            if (wordLetters == 0) {
-                firstUpper = upper;
+            const unsigned next = kNextWordState[state][(kind & kUpper) != 0 ? 2 : 1];
+            if ((next & kStartsWord) != 0) {
+                // A word of its own inside the run of letters ("Фон" in "МегаФон").
+                if (state == detail::kCapitalsWord) {
+                    ++likeness.upperWords;
+                }
+                wordPairSum += kPairs[previous][0];
+                ++wordPairs;
+                previous = 0;
             }
+            state = next & (kStartsWord - 1);
             wordPairSum += kPairs[previous][symbol];
+            ++wordPairs;
             previous = symbol;
-            ++wordLetters;
-            ++wordRussian;
             ++russianLetters;
-            wordUpper += upper ? 1 : 0;
         } else if (kind == kLatin) {
-            ++wordLetters;
+            state = kNextWordState[state][3];
         } else {
-            if (wordLetters > 0) {
-                endWord();
-            }
+            endWord();
             if (kind == kOther) {
                 ++(isCommonPunctuation(c) ? likeness.punctuation : likeness.foreign);
             }
@@ -175,8 +182,8 @@ constexpr std::array<std::uint8_t, kClassified> makeQuickClasses() {
 // kPairs with the pair of two edges (two characters that are no Russian letters) at 0.
 constexpr std::array<std::array<std::int8_t, 33>, 33> makeEdgePairs() {
     std::array<std::array<std::int8_t, 33>, 33> pairs{};
-    for (int a = 0; a < 33; ++a) {
-        for (int b = 0; b < 33; ++b) {
+    for (std::size_t a = 0; a < 33; ++a) {
+        for (std::size_t b = 0; b < 33; ++b) {
             pairs[a][b] = kPairs[a][b];
         }
     }
@@ -190,13 +197,28 @@ namespace detail {
 
 const std::array<std::uint8_t, kQuickClassified> kQuickClasses = makeQuickClasses();
 
-const std::uint8_t kNextWordState[6][4] = {
-    /* kNoWord */ {kNoWord, kLowerWord, kOneCapital, kLatinWord},
-    /* kLatinWord */ {kNoWord, kMixed, kMixed, kLatinWord},
-    /* kOneCapital */ {kNoWord, kLowerWord, kCapitalsWord, kMixed},
-    /* kLowerWord */ {kNoWord, kLowerWord, kMixed, kMixed},
-    /* kCapitalsWord */ {kNoWord, kMixed, kCapitalsWord, kMixed},
-    /* kMixed */ {kMixed, kMixed, kMixed, kMixed},
+const std::uint8_t kNextWordState[9][4] = {
+    // a separator, a lower-case Russian letter, a Russian capital, an ASCII letter
+    /* kNoWord */ {kNoWord, kOneLower, kOneCapital, kLatinWord},
+    /* kLatinWord */ {kNoWord, kMixedWord, kLatinCapital, kLatinWord},
+    /* kOneCapital */ {kNoWord, kLowerWord, kCapitalsWord, kMixedWord},
+    /* kLowerWord */ {kNoWord, kLowerWord, kOneCapital | kStartsWord, kMixedWord},
+    /* kCapitalsWord */ {kNoWord, kLowerWord, kCapitalsWord, kMixedWord},
+    /* kOneLower */ {kNoWord, kLowerWord, kOddWord, kMixedWord},
+    /* kLatinCapital */ {kMixedWord, kLowerWord, kMixedWord, kMixedWord},
+    /* kOddWord */ {kNoWord, kOddWord, kOddWord, kMixedWord},
+    /* kMixedWord */ {kNoWord, kMixedWord, kMixedWord, kMixedWord},
+};
+
+const std::uint8_t kQuickNextState[8][4] = {
+    /* kNoWord */ {kNoWord, kOneLower, kOneCapital, kLatinWord},
+    /* kLatinWord */ {kNoWord, kDead, kLatinCapital, kLatinWord},
+    /* kOneCapital */ {kNoWord, kLowerWord, kCapitalsWord, kDead},
+    /* kLowerWord */ {kNoWord, kLowerWord, kOneCapital | kStartsWord, kDead},
+    /* kCapitalsWord */ {kNoWord, kLowerWord, kCapitalsWord, kDead},
+    /* kOneLower */ {kNoWord, kLowerWord, kDead, kDead},
+    /* kLatinCapital */ {kDead, kLowerWord, kDead, kDead},
+    /* kDead */ {kDead, kDead, kDead, kDead},
 };
 
 const std::array<std::array<std::int8_t, 33>, 33> kEdgePairs = makeEdgePairs();

@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "fs/rename_traces.h"
 
 namespace korvane {
 
@@ -109,12 +111,12 @@ bool listsExactly(int folderFd, const std::string& name) {
     return listed;
 }
 
-// When `to` exists: if `from` and `to` are two names of one regular file (a rename by link that
-// stopped between its two steps), the rename is finished by removing `from`. If `to` is `from`
-// in another case on a file system that ignores case (an edit of the name's case alone), it
-// stands for `from` alone, so the file is renamed plainly; where the file system does nothing
-// for such a rename (it took the two names for one file), the file keeps its name and the
-// rename fails. Else EEXIST.
+// When `to` exists: if `to` is `from` in another case on a file system that ignores case (an
+// edit of the name's case alone), it stands for `from` alone, so the file is renamed plainly;
+// where the file system does nothing for such a rename (it took the two names for one file),
+// the file keeps its name and the rename fails. Else EEXIST, also where `from` and `to` are two
+// names of one file: the user may have made them so (ln), and only the journal can tell a rename
+// by link that a kill stopped between its two steps (see journal/trace_recovery.h).
 void finishOrRefuse(int folderFd, const std::string& from, const std::string& to) {
     if (isOtherCaseOfItself(folderFd, from, to)) {
         if (renameat(folderFd, from.c_str(), folderFd, to.c_str()) != 0) {
@@ -122,16 +124,6 @@ void finishOrRefuse(int folderFd, const std::string& from, const std::string& to
         }
         if (!listsExactly(folderFd, to)) {
             throw Failure::fromErrno(EEXIST);
-        }
-        return;
-    }
-    struct stat source {};
-    struct stat target {};
-    if (fstatat(folderFd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
-        fstatat(folderFd, to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(source.st_mode) &&
-        source.st_nlink >= 2 && sameEntry(source, target)) {
-        if (unlinkat(folderFd, from.c_str(), 0) != 0) {
-            throw Failure::fromErrno(errno);
         }
         return;
     }
@@ -148,6 +140,9 @@ void throwFor(int error, int folderFd, const std::string& from, const std::strin
 
 // renameByLink, with the errno of a refused linkat given back instead of thrown.
 int tryRenameByLink(int folderFd, const std::string& from, const std::string& to) {
+    if (RenameTraces* traces = currentRenameTraces()) {
+        traces->beforeLink(from, to);
+    }
     if (linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) != 0) {
         const int error = errno;
         if (linkRefused(error)) {
@@ -171,6 +166,9 @@ int tryRenameByLink(int folderFd, const std::string& from, const std::string& to
 // removes no other kind). Where the driver will not rename a folder over an empty one (fusefat:
 // EPERM), the folder keeps its name.
 void renameFolderOverReservation(int folderFd, const std::string& from, const std::string& to) {
+    if (RenameTraces* traces = currentRenameTraces()) {
+        traces->beforeReservation(from, to);
+    }
     if (mkdirat(folderFd, to.c_str(), 0700) != 0) {
         throwFor(errno, folderFd, from, to);
         return;
@@ -248,23 +246,39 @@ void renameOverReservation(int folderFd, const std::string& from, const std::str
     }
     // The file system checks the name here, before the file is touched: some FUSE drivers (fusefat)
     // lose the file when a rename onto a name they refuse fails.
+    if (RenameTraces* traces = currentRenameTraces()) {
+        traces->beforeReservation(from, to);
+    }
     const int reservationFd =
         openat(folderFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (reservationFd < 0) {
         throwFor(errno, folderFd, from, to);
         return;
     }
+    // Held open until the moment of the rename, then looked at through the descriptor and by
+    // name: the name must still be the file we made, and it must still be empty. Another program
+    // that opened the new name as it appeared and wrote to it, or put a file of its own there,
+    // keeps that file: the step fails and both stay.
     struct stat reserved {};
+    struct stat named {};
     const bool known = fstat(reservationFd, &reserved) == 0;
+    const bool stillOurs = known && fstatat(folderFd, to.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           sameEntry(named, reserved) && named.st_size == 0 && reserved.st_size == 0;
     // Closed before the rename: FUSE would hide a replaced name that is still open rather than
-    // remove it.
+    // remove it. What remains is the moment between the look above and the rename, a close and
+    // one call to the driver (some microseconds): a program that writes into the reservation in
+    // that moment, or one that opened it before and writes only after, writes into a file the
+    // rename then replaces. It would have to aim at a name that did not exist a moment before.
     close(reservationFd);
+    if (!stillOurs) {
+        throw reservationTakenFailure(to);
+    }
     if (renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0) {
         return;
     }
     const int error = errno;
     struct stat now {};
-    if (known && fstatat(folderFd, to.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(now, reserved) &&
+    if (fstatat(folderFd, to.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(now, reserved) &&
         now.st_size == 0) {
         unlinkat(folderFd, to.c_str(), 0);
     }

@@ -19,9 +19,9 @@ enum class NoReplaceWay {
 // plain rename() onto a name that is not our own reservation, but for a name that only changes
 // the case of its letters where the file system ignores case: no other entry of the folder is
 // that name in any case, so it can stand for the file alone. Throws Failure (EEXIST when `to`
-// exists, in any case the file system folds; the OS's errno otherwise). Where an earlier rename by
-// link stopped between its two steps (`from` and `to` are two names of one file), the rename is
-// finished: `from` is removed.
+// exists, in any case the file system folds, also when `from` and `to` are two names of one file;
+// the OS's errno otherwise). A rename that may leave a trace behind if killed in its middle tells
+// the thread's RenameTraces first (rename_traces.h).
 void renameNoReplace(int folderFd, const std::string& from, const std::string& to, NoReplaceWay& way);
 
 // The same with a way found afresh.
@@ -37,14 +37,12 @@ void renameByLink(int folderFd, const std::string& from, const std::string& to);
 // renamed over that empty reservation; if the rename fails, the reservation is removed again
 // (only while it is still our empty file). A folder is renamed over an empty folder made
 // exclusively (mkdirat), which a rename replaces only while it is still empty.
-// What remains is the moment between the reservation's creation and the rename over it: its
-// fstat, its close and the rename, three calls to the driver, a fraction of a millisecond on a
-// stick (a whole reserved rename takes about 0.3 ms through exfat-fuse in a folder of 1,000
-// files). Another program that writes into the empty reservation in that moment (opening the new
-// name without O_EXCL, in any case the file system folds) or removes it and puts a file of its
-// own there would have that file replaced; it would have to aim at a name that did not exist a
-// moment before. A kill in that moment leaves the empty reservation beside the untouched file:
-// nothing is lost, and the next run finds the name taken. Throws Failure.
+// The reservation is held open until the rename; if it is then no longer empty or no longer the
+// file made (another program wrote to it, or put a file of its own there), the rename is not
+// made: it fails with reservationTakenFailure and both files stay. The moment that remains is
+// described in the .cpp. A kill between the reservation and the rename leaves the empty
+// reservation beside the untouched file; the journal, told before the reservation is made,
+// lets the next run remove it. Throws Failure.
 void renameOverReservation(int folderFd, const std::string& from, const std::string& to);
 
 }  // namespace korvane

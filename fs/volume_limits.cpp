@@ -76,10 +76,9 @@ bool forbiddenOnFat(unsigned char c) {
 
 }  // namespace
 
-bool longerThanAnyFileSystemTakes(std::string_view name) {
-    constexpr std::size_t kMost = 255;
-    if (name.size() <= kMost) {
-        return false;
+std::size_t nameLength(std::string_view name, const NameLimit& limit) {
+    if (!limit.utf16) {
+        return name.size();
     }
     // UTF-16 units: one for each character, two for one beyond the Basic Multilingual Plane
     // (a four-byte sequence). A byte that is no UTF-8 counts as one.
@@ -90,7 +89,35 @@ bool longerThanAnyFileSystemTakes(std::string_view name) {
             units += byte >= 0xF0 ? 2 : 1;
         }
     }
-    return units > kMost;
+    return units;
+}
+
+bool longerThanAnyFileSystemTakes(std::string_view name) {
+    constexpr std::size_t kMost = 255;
+    return name.size() > kMost && nameLength(name, NameLimit{kMost, true}) > kMost;
+}
+
+NameLimit nameLimitOf(int folderFd) {
+    constexpr long kNtfsMagic = 0x5346544e;   // the old ntfs driver
+    constexpr long kNtfs3Magic = 0x7366746e;  // ntfs3
+    struct statfs status {};
+    if (fstatfs(folderFd, &status) != 0) {
+        return {};
+    }
+    const auto type = static_cast<long>(status.f_type);
+    bool utf16 = type == kMsdosMagic || type == kExfatMagic || type == kNtfsMagic || type == kNtfs3Magic;
+    if (type == kFuseMagic) {
+        // ntfs-3g and exfat-fuse mount as "fuseblk"; fusefat and the like name FAT.
+        const std::string driver = mountType(folderFd);
+        utf16 = driver == "fuseblk" || isFuseFatDriver(driver) || driver.find("exfat") != std::string::npos ||
+                driver.find("ntfs") != std::string::npos;
+    }
+    if (utf16) {
+        return {255, true};
+    }
+    // The file system's own word, where it gives a sensible one (ext4, XFS and Btrfs say 255).
+    const auto most = static_cast<std::size_t>(status.f_namelen);
+    return {most > 0 && most < 255 ? most : 255, false};
 }
 
 bool fileFitsIn(int folderFd, std::uint64_t bytes) {

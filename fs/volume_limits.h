@@ -3,6 +3,7 @@
 // file systems allow, so that the file operations fail plainly, before touching anything, or with
 // the right error where a driver gives a misleading one.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,18 @@ namespace korvane {
 // Whether `name` (UTF-8) is longer than any file system takes: FAT, exFAT and NTFS count 255 UTF-16
 // units, the others 255 bytes, which are never fewer.
 bool longerThanAnyFileSystemTakes(std::string_view name);
+
+// How long a name the folder's file system takes: FAT, exFAT and NTFS count UTF-16 units,
+// the others bytes (255 of either, or what the file system says of itself).
+struct NameLimit {
+    std::size_t most = 255;
+    bool utf16 = false;  // counted in UTF-16 units, else in bytes
+};
+NameLimit nameLimitOf(int folderFd);
+
+// The length of `name` (UTF-8) as `limit` counts it; a byte that is no UTF-8 counts as one
+// unit.
+std::size_t nameLength(std::string_view name, const NameLimit& limit);
 
 // Whether a file of `bytes` bytes can be written in the folder: not past the process's file-size
 // limit, nor past FAT's 4 GiB less one byte (FAT through the kernel or a FUSE driver such as

@@ -50,7 +50,20 @@ std::optional<FileIdentity> identityFrom(const std::vector<std::string_view>& fi
     if (!device || !inode || !size || !seconds || !nanoseconds) {
         return std::nullopt;
     }
-    return FileIdentity{*device, *inode, *size, *seconds, *nanoseconds};
+    return FileIdentity{*device, *inode, *size, *seconds, *nanoseconds, std::nullopt};
+}
+
+// A fingerprint field: 16 hex digits, or "-" for none.
+std::optional<std::optional<std::uint64_t>> fingerprintFrom(std::string_view field) {
+    if (field == "-") {
+        return std::optional<std::uint64_t>();
+    }
+    if (field.size() != 16 || !unhex(field)) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    std::from_chars(field.data(), field.data() + field.size(), value, 16);
+    return std::optional<std::uint64_t>(value);
 }
 
 std::optional<std::string> nameFrom(std::string_view field) {
@@ -59,7 +72,6 @@ std::optional<std::string> nameFrom(std::string_view field) {
     }
     return unhex(field);
 }
-
 
 // The records of the journal `text` for the folder `key`; throws journalUnusableFailure.
 RunJournalContents parse(std::string_view text, const std::string& key) {
@@ -99,7 +111,7 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             const auto folder = nameFrom(f[2]);
             const auto device = number<std::uint64_t>(f[3]);
             const auto inode = number<std::uint64_t>(f[4]);
-            if (version != kJournalVersion || !folder || !device || !inode) {
+            if (!version || *version < kOldestJournalVersion || !folder || !device || !inode) {
                 throw journalUnusableFailure("its first line is damaged");
             }
             if (*folder != key) {
@@ -117,17 +129,31 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
         if (!intact || f.size() < 2) {
             throw damaged();
         }
+        if (lineNumber == 2 && f[0] == "M") {
+            if (f.size() != 2 || f[1] != "content") {
+                throw damaged();
+            }
+            contents.byContent = true;
+            continue;
+        }
         const auto n = number<int>(f[1]);
         if (!n || *n < 0) {
             throw damaged();
         }
+        // By content, each identity is followed by the file's fingerprint.
+        const std::size_t printed = contents.byContent ? 1 : 0;
         if (f[0] == "B") {
-            const auto original = f.size() == 10 ? nameFrom(f[3]) : std::nullopt;
-            const auto newName = f.size() == 10 ? nameFrom(f[4]) : std::nullopt;
-            const auto source = identityFrom(f, 5);
+            const bool sized = f.size() == 10 + printed;
+            const auto original = sized ? nameFrom(f[3]) : std::nullopt;
+            const auto newName = sized ? nameFrom(f[4]) : std::nullopt;
+            auto source = identityFrom(f, 5);
+            const auto print = sized && printed != 0 ? fingerprintFrom(f[10]) : std::nullopt;
             if (*n != static_cast<int>(steps.size()) || (f[2] != "rename" && f[2] != "copy") || !original ||
-                !newName || !source) {
+                !newName || !source || (printed != 0 && !print)) {
                 throw damaged();
+            }
+            if (print) {
+                source->fingerprint = *print;
             }
             // Data, never a command: a name that could reach outside the folder (or is no
             // name at all) is never handed to undo.
@@ -144,20 +170,36 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             steps.emplace_back(std::move(step));
             continue;
         }
-        if (*n >= static_cast<int>(steps.size()) || !steps[*n]) {
+        if (*n >= static_cast<int>(steps.size()) || !steps[static_cast<std::size_t>(*n)]) {
             throw damaged();
         }
-        JournalStep& step = *steps[*n];
+        JournalStep& step = *steps[static_cast<std::size_t>(*n)];
         if (f[0] == "D") {
-            const auto made = identityFrom(f, 2);
-            if (f.size() != 7 || !made || step.made || step.undone) {
+            auto made = identityFrom(f, 2);
+            const auto print = f.size() == 8 && printed != 0 ? fingerprintFrom(f[7]) : std::nullopt;
+            if (f.size() != 7 + printed || !made || step.made || step.undone || (printed != 0 && !print)) {
                 throw damaged();
+            }
+            if (print) {
+                made->fingerprint = *print;
             }
             step.made = *made;
         } else if (f[0] == "F" && f.size() == 2 && !step.made && !step.undone) {
-            steps[*n].reset();
+            steps[static_cast<std::size_t>(*n)].reset();
         } else if (f[0] == "U" && f.size() == 2 && !step.undone) {
             step.undone = true;
+        } else if (f[0] == "L" && f.size() == 2 && !step.undone) {
+            step.linkBegun = true;
+        } else if (f[0] == "R" && f.size() == 2 && !step.undone) {
+            step.reservationBegun = true;
+        } else if (f[0] == "UL" && f.size() == 2 && !step.undone) {
+            step.backLinkBegun = true;
+        } else if (f[0] == "UR" && f.size() == 2 && !step.undone) {
+            step.backReservationBegun = true;
+        } else if (const auto aside = f.size() == 3 ? nameFrom(f[2]) : std::nullopt;
+                   f[0] == "A" && aside && !aside->empty() && !step.undone &&
+                   step.action == JournalAction::copy) {
+            step.movedAside = *aside;
         } else {
             throw damaged();
         }
@@ -227,13 +269,67 @@ std::optional<RunJournalContents> readRunJournal(const std::string& folder) {
     const std::string key = folderKey(folder);
     RunJournalContents contents = parse(text, key);
     contents.file = FileIdentity::of(status);
-    struct stat folderStatus {};
-    if (::stat(key.c_str(), &folderStatus) != 0 ||
-        static_cast<std::uint64_t>(folderStatus.st_dev) != contents.folderDevice ||
-        static_cast<std::uint64_t>(folderStatus.st_ino) != contents.folderInode) {
+    if (!isJournalFolder(contents)) {
         throw journalUnusableFailure("the folder is not the one the run was in");
     }
     return contents;
+}
+
+namespace {
+
+// Whether the open folder holds one of the names the journal's steps left or started from.
+bool holdsJournalNames(int folderFd, const RunJournalContents& journal) {
+    struct stat status {};
+    for (const JournalStep& step : journal.steps) {
+        for (const std::string* name : {&step.newName, &step.original}) {
+            if (::fstatat(folderFd, name->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                return true;
+            }
+        }
+    }
+    return journal.steps.empty();
+}
+
+void moveToDevice(FileIdentity& identity, std::uint64_t from, std::uint64_t to) {
+    if (identity.device == from) {
+        identity.device = to;
+    }
+}
+
+}  // namespace
+
+bool isJournalFolder(RunJournalContents& journal) {
+    const int fd = ::open(journal.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat now {};
+    const bool statted = ::fstat(fd, &now) == 0;
+    const auto device = static_cast<std::uint64_t>(now.st_dev);
+    const auto inode = static_cast<std::uint64_t>(now.st_ino);
+    bool same = statted && device == journal.folderDevice && inode == journal.folderInode;
+    if (statted && !same) {
+        // A stick unplugged and plugged back comes with another device number, and where inode
+        // numbers do not hold, another folder inode: the folder at the run's path is the run's
+        // when it still holds names of the run (its files are then checked one by one).
+        same = (journal.byContent || inode == journal.folderInode) && holdsJournalNames(fd, journal);
+    }
+    ::close(fd);
+    if (!same) {
+        return false;
+    }
+    if (device != journal.folderDevice) {
+        for (JournalStep& step : journal.steps) {
+            moveToDevice(step.source, journal.folderDevice, device);
+            if (step.made) {
+                moveToDevice(*step.made, journal.folderDevice, device);
+            }
+        }
+    }
+    // From here on, the folder is this one: what opens it again checks it is the same.
+    journal.folderDevice = device;
+    journal.folderInode = inode;
+    return true;
 }
 
 }  // namespace korvane

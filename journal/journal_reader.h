@@ -12,6 +12,15 @@ namespace korvane {
 // Failure (journalUnusableFailure) for one that is damaged, cut short, written by another
 // program or a newer version, not the user's own or writable by others, or kept for another
 // folder; the OS's failure when it cannot be read.
+// A journal whose folder is not the run's is refused too: the folder at the journal's path
+// must be the one of the same device and inode, or, after a remount (another device number;
+// where inode numbers do not hold, another inode too), one that still holds names the run
+// left or started from.
 std::optional<RunJournalContents> readRunJournal(const std::string& folder);
+
+// Whether the folder at the journal's path is the run's, as readRunJournal decides; when it is,
+// the journal's folder device and inode become the folder's as it is now (so that opening it
+// again is checked against the folder accepted), and so do the devices of its files' identities.
+bool isJournalFolder(RunJournalContents& journal);
 
 }  // namespace korvane

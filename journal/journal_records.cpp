@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "core/failure.h"
+#include "fs/file_fingerprint.h"
 #include "fs/file_operations.h"
 #include "fs/volume_limits.h"
 
@@ -86,21 +88,72 @@ std::string record(const std::string& fields) {
     return fields + ' ' + std::string(crc.data(), crc.size()) + '\n';
 }
 
-std::string identityFields(const FileIdentity& id) {
-    return std::to_string(id.device) + ' ' + std::to_string(id.inode) + ' ' + std::to_string(id.size) + ' ' +
-           std::to_string(id.modifiedSeconds) + ' ' + std::to_string(id.modifiedNanoseconds);
+std::string identityFields(const FileIdentity& id, bool byContent) {
+    std::string fields = std::to_string(id.device) + ' ' + std::to_string(id.inode) + ' ' +
+                         std::to_string(id.size) + ' ' + std::to_string(id.modifiedSeconds) + ' ' +
+                         std::to_string(id.modifiedNanoseconds);
+    if (byContent) {
+        if (id.fingerprint) {
+            char text[17];
+            std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(*id.fingerprint));
+            fields += ' ';
+            fields += text;
+        } else {
+            fields += " -";
+        }
+    }
+    return fields;
+}
+
+std::string byContentRecord() {
+    return record("M content");
+}
+
+bool isRecordedFile(int folderFd, const std::string& name, const struct stat& now,
+                    const FileIdentity& recorded, bool byContent) {
+    const FileIdentity seen = FileIdentity::of(now);
+    if (!byContent) {
+        return seen.device == recorded.device && seen.inode == recorded.inode && seen.size == recorded.size &&
+               seen.modifiedSeconds == recorded.modifiedSeconds &&
+               seen.modifiedNanoseconds == recorded.modifiedNanoseconds;
+    }
+    if (seen.size != recorded.size || seen.modifiedSeconds != recorded.modifiedSeconds ||
+        seen.modifiedNanoseconds != recorded.modifiedNanoseconds) {
+        return false;
+    }
+    return !recorded.fingerprint || !S_ISREG(now.st_mode) ||
+           fingerprintOf(folderFd, name) == recorded.fingerprint;
+}
+
+bool isRecordedFileMoved(int folderFd, const std::string& name, const struct stat& now,
+                         const FileIdentity& recorded, bool byContent) {
+    if (!byContent) {
+        return isRecordedFile(folderFd, name, now, recorded, false);
+    }
+    return FileIdentity::of(now).size == recorded.size &&
+           (!recorded.fingerprint || !S_ISREG(now.st_mode) ||
+            fingerprintOf(folderFd, name) == recorded.fingerprint);
 }
 
 std::string headerRecord(const std::string& folderKey, const struct stat& folder) {
-    return record(std::string(kJournalMagic) + ' ' + std::to_string(kJournalVersion) + ' ' + nameField(folderKey) +
-                  ' ' + std::to_string(folder.st_dev) + ' ' + std::to_string(folder.st_ino));
+    return record(std::string(kJournalMagic) + ' ' + std::to_string(kJournalVersion) + ' ' +
+                  nameField(folderKey) + ' ' + std::to_string(folder.st_dev) + ' ' +
+                  std::to_string(folder.st_ino));
 }
 
 // The B record of step n: written before the step touches the file.
 std::string beginRecord(int n, JournalAction action, const std::string& from, const std::string& to,
-                        const FileIdentity& source) {
+                        const FileIdentity& source, bool byContent) {
     return record("B " + std::to_string(n) + (action == JournalAction::copy ? " copy " : " rename ") +
-                  nameField(from) + ' ' + nameField(to) + ' ' + identityFields(source));
+                  nameField(from) + ' ' + nameField(to) + ' ' + identityFields(source, byContent));
+}
+
+std::string traceRecord(std::string_view kind, int n) {
+    return record(std::string(kind) + ' ' + std::to_string(n));
+}
+
+std::string movedAsideRecord(int n, const std::string& aside) {
+    return record("A " + std::to_string(n) + ' ' + nameField(aside));
 }
 
 // The D records of made steps: each with the file it made, looked at in `folderFd` when the
@@ -112,9 +165,11 @@ std::string doneRecords(int folderFd, const std::vector<MadeStep>& made) {
         struct stat status {};
         if (!file && ::fstatat(folderFd, step.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             file = FileIdentity::of(status);
+            file->fingerprint = step.fingerprint;
         }
         if (file) {
-            records += record("D " + std::to_string(step.number) + ' ' + identityFields(*file));
+            records +=
+                record("D " + std::to_string(step.number) + ' ' + identityFields(*file, step.byContent));
         }
     }
     return records;
@@ -143,10 +198,10 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 FileIdentity FileIdentity::of(const struct stat& status) {
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                        static_cast<std::int64_t>(status.st_size),
-                        static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+    return FileIdentity{
+        static_cast<std::uint64_t>(status.st_dev),         static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::int64_t>(status.st_size),         static_cast<std::int64_t>(status.st_mtim.tv_sec),
+        static_cast<std::int64_t>(status.st_mtim.tv_nsec), std::nullopt};
 }
 
 }  // namespace korvane

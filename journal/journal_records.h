@@ -6,12 +6,28 @@
 // of the line (zlib's, 8 hex digits), so a damaged line is seen:
 //
 //   korvane-journal 1 <folder, hex> <folder device> <folder inode> <crc>
+//   M content <crc>                              (second, where it is) files are told by content
 //   B <n> rename|copy <original, hex> <new name, hex> <identity of the source> <crc>
 //   D <n> <identity of the file made> <crc>      step n was done
 //   F <n> <crc>                                  step n failed and made nothing
 //   U <n> <crc>                                  step n was taken back
 //
-// An identity is "<device> <inode> <size> <mtime seconds> <mtime nanoseconds>". A step's
+// and, since version 2, the traces that a step or its undo may leave if killed in its middle,
+// each written and synced before the trace is made:
+//
+//   L <n> <crc>     step n renames by link: its new name may also name the original
+//   R <n> <crc>     step n reserves its new name: an empty file may stand there
+//   UL <n> <crc>    the undo of step n renames back by link: the old name may also name the file
+//   UR <n> <crc>    the undo of step n reserves the old name: an empty file may stand there
+//   A <n> <hidden name, hex> <crc>   the undo of copy n moves the copy aside there to check it
+//
+// A version 1 journal has none of these and is read as before.
+//
+// An identity is "<device> <inode> <size> <mtime seconds> <mtime nanoseconds>", followed in a
+// journal with the M record by the file's fingerprint (16 hex digits, or "-" for none): on
+// media whose inode numbers do not hold (file_fingerprint.h) a file is known by its size, time
+// and fingerprint, and the folder by its path and the names the journal holds. A journal
+// without the M record is read as before it existed. A step's
 // B record is written before the step touches the file, so when the program is killed
 // every step that may have happened is in the journal; one that has no D record is checked
 // against the file system before it is believed. A last line without its line break is the
@@ -28,7 +44,8 @@
 namespace korvane {
 
 inline constexpr std::string_view kJournalMagic = "korvane-journal";
-inline constexpr int kJournalVersion = 1;
+inline constexpr int kJournalVersion = 2;
+inline constexpr int kOldestJournalVersion = 1;
 
 // What tells one file from another and from its own older self.
 struct FileIdentity {
@@ -37,6 +54,8 @@ struct FileIdentity {
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    // Of the content, where the folder's files are told by content (file_fingerprint.h).
+    std::optional<std::uint64_t> fingerprint;
 
     static FileIdentity of(const struct stat& status);
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
@@ -53,12 +72,19 @@ struct JournalStep {
     FileIdentity source;               // the original entry before the step (a link itself, not followed)
     std::optional<FileIdentity> made;  // the file the step made; none when no D record says so
     bool undone = false;
+    // The traces that the step (L, R) or its undo (UL, UR, M) may have left; see above.
+    bool linkBegun = false;
+    bool reservationBegun = false;
+    bool backLinkBegun = false;
+    bool backReservationBegun = false;
+    std::string movedAside;  // the hidden name of the last M record, else empty
 };
 
 struct RunJournalContents {
     std::string folder;  // the folder's path as the run named it
     std::uint64_t folderDevice = 0;
     std::uint64_t folderInode = 0;
+    bool byContent = false;          // files told by content, the folder by path and names (M)
     std::vector<JournalStep> steps;  // the steps that may have changed something (no F record)
     std::int64_t completeBytes = 0;  // the length of the journal up to its last whole line
     FileIdentity file;               // the journal's own file when it was read
@@ -69,7 +95,9 @@ struct RunJournalContents {
 struct MadeStep {
     int number;
     std::string name;
-    std::optional<FileIdentity> file;  // a renamed file is its source: no look needed
+    std::optional<FileIdentity> file;          // a renamed file is its source: no look needed
+    std::optional<std::uint64_t> fingerprint;  // a copy's, by content: its source's
+    bool byContent = false;                    // the journal tells files by content
 };
 
 // Whether a step's name can be in a journal: the name of an entry of the run's folder, never a
@@ -90,13 +118,33 @@ std::string record(const std::string& fields);
 // Whether `text` is the CRC-32 that `record` gives `line`.
 bool checksumMatches(std::string_view text, std::string_view line);
 
-std::string identityFields(const FileIdentity& id);
+// The identity's fields; with `byContent`, its fingerprint too.
+std::string identityFields(const FileIdentity& id, bool byContent = false);
+
+// The record that says the journal's files are told by content.
+std::string byContentRecord();
+
+// Whether the file now at `name` in the open folder (whose status is `now`) is the one
+// `recorded` describes: the same device, inode, size and modification time; by content, the
+// same size and time and, for a regular file recorded with one, the same fingerprint.
+bool isRecordedFile(int folderFd, const std::string& name, const struct stat& now,
+                    const FileIdentity& recorded, bool byContent);
+
+// isRecordedFile for a file that this program has just renamed: told by content, its times are
+// not asked, as some drivers (fusefat) set them anew on every rename.
+bool isRecordedFileMoved(int folderFd, const std::string& name, const struct stat& now,
+                         const FileIdentity& recorded, bool byContent);
 
 // The first record: the journal's kind and version and the folder it was kept for.
 std::string headerRecord(const std::string& folderKey, const struct stat& folder);
 // The B record of step n: written before the step touches the file.
 std::string beginRecord(int n, JournalAction action, const std::string& from, const std::string& to,
-                        const FileIdentity& source);
+                        const FileIdentity& source, bool byContent = false);
+// A trace record of step n: "L", "R", "UL" or "UR".
+std::string traceRecord(std::string_view kind, int n);
+// The A record of step n: its copy is about to be moved to the hidden name `aside`.
+std::string movedAsideRecord(int n, const std::string& aside);
+
 // The D records of made steps: each with the file it made, looked at in `folderFd` when the
 // step does not know it already. A step whose file is gone has none.
 std::string doneRecords(int folderFd, const std::vector<MadeStep>& made);

@@ -20,7 +20,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/errno_texts.h"
 #include "core/failure.h"
+#include "core/shown_name.h"
+#include "journal/folder_lock.h"
 
 namespace korvane {
 
@@ -53,7 +56,8 @@ std::vector<std::string> journalFolderChain() {
             base = user->pw_dir;
         }
     }
-    return {base.empty() ? "/" : base, base + "/.local", base + "/.local/state", base + "/.local/state/korvane"};
+    return {base.empty() ? "/" : base, base + "/.local", base + "/.local/state",
+            base + "/.local/state/korvane"};
 }
 
 // What makes the folder `path` no place for journals, or nothing; ENOENT when it is absent.
@@ -65,26 +69,28 @@ std::optional<std::string> distrustOf(const std::string& path, int& error) {
     if (::lstat(path.c_str(), &status) != 0) {
         error = errno;
         return error == ENOENT ? std::nullopt
-                               : std::optional("\"" + path + "\" cannot be looked at: " + std::strerror(error));
+                               : std::optional("\"" + shownUtf8(path) +
+                                               "\" cannot be looked at: " + errnoDescription(error));
     }
     if (S_ISLNK(status.st_mode)) {
         if (status.st_uid != ::geteuid()) {
-            return "the link \"" + path + "\" belongs to another user";
+            return "the link \"" + shownUtf8(path) + "\" belongs to another user";
         }
         if (::stat(path.c_str(), &status) != 0) {
             error = errno;
             return error == ENOENT ? std::nullopt
-                                   : std::optional("\"" + path + "\" cannot be looked at: " + std::strerror(error));
+                                   : std::optional("\"" + shownUtf8(path) +
+                                                   "\" cannot be looked at: " + errnoDescription(error));
         }
     }
     if (!S_ISDIR(status.st_mode)) {
-        return "\"" + path + "\" is not a folder";
+        return "\"" + shownUtf8(path) + "\" is not a folder";
     }
     if (status.st_uid != ::geteuid()) {
-        return "the folder \"" + path + "\" belongs to another user";
+        return "the folder \"" + shownUtf8(path) + "\" belongs to another user";
     }
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "others can write to the folder \"" + path + "\"";
+        return "others can write to the folder \"" + shownUtf8(path) + "\"";
     }
     return std::nullopt;
 }
@@ -150,11 +156,10 @@ bool isJournalTemporary(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// A run killed between making its journal's temporary and putting it in place, or between
-// swapping it with the last journal and moving that one aside (or removing it), leaves a
-// temporary behind. Each lives for a moment only
-// (one small write, a sync, a rename), and one that swapped places with a replaced journal is
-// that old journal, to be removed anyway; so a temporary unchanged for a minute is abandoned.
+// A run killed between making its journal's temporary and putting it in place leaves the
+// temporary behind. A run holds its folder's lock (folder_lock.h) for as long as its temporary
+// lives, so a temporary whose lock no one holds is abandoned; one without a lock file (from a
+// version that kept none) lives for a moment only, and is abandoned once unchanged for a minute.
 // Done once per journal folder and process, so that a tree of many folders reads it once.
 void removeAbandonedTemporaries(const std::string& folder) {
     static std::mutex mutex;
@@ -179,8 +184,32 @@ void removeAbandonedTemporaries(const std::string& folder) {
             status.st_uid != ::getuid()) {
             continue;
         }
+        const std::string name = entry->d_name;
+        const std::string journal = folder + "/" + name.substr(0, name.size() - 7);
+        struct stat lockStatus {};
+        const bool locked = ::lstat(lockPathFor(journal).c_str(), &lockStatus) == 0;
         const auto modified = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
-        if (now - modified > std::chrono::minutes(1)) {
+        if (locked ? !isFolderLockHeld(journal) : now - modified > std::chrono::minutes(1)) {
+            ::unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+void removeOwnTemporaries(const std::string& journal) {
+    const std::size_t slash = journal.rfind('/');
+    const std::string folder = journal.substr(0, slash);
+    const std::string prefix = journal.substr(slash + 1) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        struct stat status {};
+        if (isJournalTemporary(name) && name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
             ::unlinkat(fd, entry->d_name, 0);
         }
     }

@@ -42,6 +42,9 @@ bool isJournalTemporary(std::string_view name);
 // Removes the journal temporaries of `folder` that a killed run left; see the .cpp.
 void removeAbandonedTemporaries(const std::string& folder);
 
+// Removes every temporary of the journal `journal`: only for the run that holds its folder's lock.
+void removeOwnTemporaries(const std::string& journal);
+
 // fsync of a folder, for a rename or removal in it to reach the disk; a failure is not reported.
 void syncFolder(const std::string& path);
 

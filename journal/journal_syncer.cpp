@@ -27,7 +27,7 @@ int JournalSyncer::stop() {
 
 void JournalSyncer::add(int fd, std::string replaced) {
     const std::lock_guard lock(mutex_);
-    journals_.push_back({fd});
+    journals_.push_back({fd, false, -1, {}});
     if (!replaced.empty()) {
         replaced_.push_back(std::move(replaced));
     }
@@ -51,6 +51,7 @@ void JournalSyncer::release(int fd, int folderFd, std::vector<MadeStep> made) {
             journal.ended = true;
             journal.folderFd = folderFd;
             journal.made = std::move(made);
+            break;  // a descriptor is listed once: it stays open until the pass that removes it
         }
     }
 }

@@ -7,15 +7,55 @@
 #include <cerrno>
 
 #include "core/failure.h"
+#include "fs/file_fingerprint.h"
 #include "fs/file_operations.h"
+#include "fs/rename_traces.h"
 #include "journal/journal_store.h"
+#include "journal/run_recovery.h"
 
 namespace korvane {
 
-RunJournal::RunJournal(FolderHandle& folder, SyncEach sync) : folder_(folder), sync_(sync) {}
+RunJournal::RunJournal(FolderHandle& folder, SyncEach sync)
+    : folder_(folder),
+      sync_(sync),
+      byContent_(identifiesByContent(folder.fd())),
+      lock_(journalPathFor(folder.path())) {
+    recoverLastRun(folder_.fd(), folder_.path());
+}
 
 RunJournal::RunJournal(FolderHandle& folder, JournalSyncer& syncer)
-    : folder_(folder), sync_(SyncEach::stretch), syncer_(&syncer) {}
+    : folder_(folder),
+      sync_(SyncEach::stretch),
+      syncer_(&syncer),
+      byContent_(identifiesByContent(folder.fd())),
+      lock_(journalPathFor(folder.path())) {
+    recoverLastRun(folder_.fd(), folder_.path());
+}
+
+// Records a trace that the step under way is about to leave, synced before it is made.
+class RunJournal::Traces : public RenameTraces {
+public:
+    Traces(RunJournal& journal, int step, JournalAction action)
+        : journal_(journal), step_(step), action_(action) {}
+    void beforeLink(const std::string&, const std::string&) override {
+        if (action_ == JournalAction::rename) {  // a copy's second name is its temporary's, swept anyway
+            write("L");
+        }
+    }
+    void beforeReservation(const std::string&, const std::string&) override { write("R"); }
+
+private:
+    void write(std::string_view kind) {
+        const std::lock_guard lock(journal_.mutex_);
+        writeAll(journal_.fd_, traceRecord(kind, step_));
+        if (::fdatasync(journal_.fd_) != 0) {
+            throw journalWriteFailure(errno);
+        }
+    }
+    RunJournal& journal_;
+    int step_;
+    JournalAction action_;
+};
 
 RunJournal::~RunJournal() {
     finish();
@@ -85,10 +125,10 @@ void RunJournal::start() {
     removeAbandonedTemporaries(folder);
     const std::string path = journalPathFor(folder_.path());
 
-    // The new journal is whole on the disk before it replaces the last one (with a syncer,
-    // within the stretch that a system crash may lose).
+    // The new journal is written under a temporary name and put in place of the last one only
+    // as the first step is about to change something (publish), so that a run killed before
+    // that leaves the last journal as it was.
     std::string temporary = path + ".XXXXXX";
-    std::string replaced;
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         throw journalWriteFailure(errno);
@@ -97,73 +137,75 @@ void RunJournal::start() {
         if (::fchmod(fd, 0600) != 0) {
             throw journalWriteFailure(errno);
         }
-        writeAll(fd, headerRecord(key, folderStatus));
-        if (syncer_ == nullptr && ::fdatasync(fd) != 0) {
-            throw journalWriteFailure(errno);
-        }
-        replaced = putInPlace(temporary, path);
+        writeAll(fd, headerRecord(key, folderStatus) + (byContent_ ? byContentRecord() : std::string()));
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
         throw;
     }
     path_ = path;
+    temporary_ = temporary;
     if (syncer_ != nullptr) {
-        syncer_->add(fd, std::move(replaced));
-    } else {
-        syncFolder(folder);
-        if (!replaced.empty()) {
-            ::unlink(replaced.c_str());
-        }
+        syncer_->add(fd, {});
     }
     fd_ = fd;
     lastSync_ = std::chrono::steady_clock::now();
 }
 
-// Puts the new journal `temporary` in place of the folder's last one at `path`, which is kept
-// under its side name until the run ends (see endKept). Returns the name of a last journal
-// that could not be kept, to remove, or nothing.
-//
-// The two are swapped rather than the last one replaced by a rename: replacing a file by
-// rename makes some file systems (ext4) write the new one out at once, and the run would wait
-// for the disk. A crash between the swap and the move to the side name leaves the last
-// journal under the temporary name, where the sweep of abandoned temporaries finds it. Where
-// the file system cannot swap, the last journal is kept by a second link before the rename
-// replaces it; where it cannot do that either, the last journal is simply replaced.
-std::string RunJournal::putInPlace(const std::string& temporary, const std::string& path) {
-    const std::string kept = keptPathFor(path);
-    kept_.clear();
-    noLast_ = false;
-    ::unlink(kept.c_str());  // one a killed run left: that run's own journal is the last one now
-    const auto keep = [&] {
+namespace {
+
+// rename without replacing; a plain rename where the journals' file system has no flag for it
+// (the lock keeps every other run of the program away from these names).
+int renameAside(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return errno;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+// Puts the new journal in place of the folder's last one, which is kept under its side name
+// until the run ends (see endKept): the last one is moved aside, then the new one takes its
+// name. Neither rename replaces a file, so neither makes the file system write the journal out
+// at once (ext4 does so for a file replaced by rename), and the run does not wait for the disk.
+// A kill between the two leaves no journal in place and the last one aside; the next run in the
+// folder puts it back (run_recovery.h). Called with the lock held, before the first step's file
+// is touched. Throws journalWriteFailure.
+void RunJournal::publish() {
+    const std::string kept = keptPathFor(path_);
+    ::unlink(kept.c_str());  // none is left by now, but for one that could not be put back
+    if (syncer_ == nullptr && ::fdatasync(fd_) != 0) {
+        throw journalWriteFailure(errno);
+    }
+    const int asideError = renameAside(path_, kept);
+    noLast_ = asideError == ENOENT;
+    if (asideError == 0) {
         struct stat status {};
         if (::lstat(kept.c_str(), &status) == 0) {
             kept_ = kept;
             keptFile_ = FileIdentity::of(status);
         }
-    };
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-        if (::rename(temporary.c_str(), kept.c_str()) != 0) {
-            return temporary;
-        }
-        keep();
-        return {};
+    } else if (!noLast_) {
+        throw journalWriteFailure(asideError);
     }
-    // No last journal to swap with, or a file system that cannot swap.
-    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), 0) == 0) {
-        keep();
-    } else if (errno == ENOENT) {
-        noLast_ = true;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
+    if (const int error = renameAside(temporary_, path_); error != 0) {
         if (!kept_.empty()) {
-            removeIfStill(kept_, keptFile_);  // the last journal is still in place
+            renameAside(kept_, path_);
             kept_.clear();
         }
         throw journalWriteFailure(error);
     }
-    return {};
+    temporary_.clear();
+    published_ = true;
+    if (syncer_ != nullptr) {
+        syncer_->folderChanged();
+    } else {
+        syncFolder(path_.substr(0, path_.rfind('/')));
+    }
 }
 
 // The run has ended. When it changed something its journal stays and the last one goes. When
@@ -171,6 +213,10 @@ std::string RunJournal::putInPlace(const std::string& temporary, const std::stri
 // put back or none, so that Undo still takes back the run before it. Only this run's own
 // journal is replaced or removed, never one that a later run put in its place.
 void RunJournal::endKept() {
+    if (!published_) {
+        ::unlink(temporary_.c_str());  // no step touched a file: the last journal stays as it was
+        return;
+    }
     const bool keptLast = !kept_.empty();
     if (changedFiles_) {
         if (keptLast && syncer_ != nullptr) {
@@ -243,15 +289,23 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
         }
         n = steps_;
         source = FileIdentity::of(status);
-        writeAll(fd_, beginRecord(n, action, from, to, source));
+        if (byContent_) {
+            source.fingerprint = fingerprintOf(folder_.fd(), from);
+        }
+        writeAll(fd_, beginRecord(n, action, from, to, source, byContent_));
         ++steps_;
         syncIfDue();
+    }
+    if (!published_) {
+        publish();
     }
     lock.unlock();
 
     // Past this point the step is in the journal; a D or F record that cannot be written
     // leaves it to be checked against the folder, which is always done before it is believed.
     try {
+        Traces traces(*this, n, action);
+        const ScopedRenameTraces told(traces);
         operate();
     } catch (const Failure&) {
         lock.lock();
@@ -267,7 +321,7 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
     changedFiles_ = true;
     // A rename moves the file its B record names (a file swapped in under that name since is
     // not this step's, and Undo leaves it alone): its D record needs no look at the folder.
-    made_.push_back({n, to, copy ? std::nullopt : std::optional(source)});
+    made_.push_back({n, to, copy ? std::nullopt : std::optional(source), source.fingerprint, byContent_});
     if (!planned || made_.size() >= kMadeBlock) {
         handOverMade();
     }

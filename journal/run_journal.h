@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "journal/folder_lock.h"
 #include "journal/journal_records.h"
 #include "journal/journal_syncer.h"
 
@@ -32,11 +33,19 @@ enum class JournalAhead { whenLarge, never };
 // A run that ends having changed nothing (every step failed, or no step was made) leaves the
 // folder's last journal as it was, or no journal where there was none, so that Undo still
 // takes back the run before it: the last journal is kept under a side name beside it while
-// the run goes on, and put back when the journal ends. A run that is killed leaves its own
-// journal in place, however little it did; the side file it leaves is never read, and the
-// next run in the folder removes it.
+// the run goes on, and put back when the journal ends. The new journal takes the last one's
+// place only as the first step is about to touch a file: a run killed before that leaves the
+// last journal in place, and one killed after it leaves its own, with the last one aside, which
+// the next run in the folder puts back if the killed run changed nothing (run_recovery.h).
+//
+// A journal holds the folder's lock (folder_lock.h) from its making to its end, and first clears
+// what a killed run or undo left in the folder (run_recovery.h). The steps' renames record the
+// traces a kill in their middle would leave (a second name, a reservation), synced, before
+// making them.
 class RunJournal {
 public:
+    // Throws Failure: folderBusyFailure when another run or undo works in the folder, and does
+    // not end within kFolderLockWait; journalWriteFailure when the lock cannot be made.
     explicit RunJournal(FolderHandle& folder, SyncEach sync = SyncEach::stretch);
     // A journal that `syncer` keeps synced: no step waits for a sync. The syncer outlives it.
     RunJournal(FolderHandle& folder, JournalSyncer& syncer);
@@ -94,8 +103,9 @@ private:
     void step(JournalAction action, const std::string& from, const std::string& to);
     bool takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action, const std::string& from,
                      const std::string& to, int& number, FileIdentity& source);
+    class Traces;
     void start();
-    std::string putInPlace(const std::string& temporary, const std::string& path);
+    void publish();
     void endKept();
     void syncIfDue();
     void journalStretch(std::unique_lock<std::mutex>& lock, Stretch& stretch);
@@ -106,6 +116,7 @@ private:
     FolderHandle& folder_;
     SyncEach sync_;
     JournalSyncer* syncer_ = nullptr;
+    FolderLock lock_;  // held from the journal's making to its end
 
     // Guards what follows and every write to the journal: the steps' own thread and the
     // thread that journals ahead both write.
@@ -127,11 +138,16 @@ private:
     // with a Failure made nothing).
     bool changedFiles_ = false;
 
+    // Whether the folder's files are told by content, not inode (file_fingerprint.h).
+    bool byContent_ = false;
+
     // Set as the journal starts (under the lock, by whichever thread starts it), read as it ends.
-    std::string path_;       // the journal's, once started
-    bool noLast_ = false;    // the folder had no journal before this run's
-    std::string kept_;       // the last journal's side name while it is kept, else empty
-    FileIdentity keptFile_;  // its device and inode
+    std::string path_;        // the journal's, once started
+    std::string temporary_;   // its temporary name until it is put in place
+    bool published_ = false;  // put in place: a step was about to change a file
+    bool noLast_ = false;     // the folder had no journal before this run's
+    std::string kept_;        // the last journal's side name while it is kept, else empty
+    FileIdentity keptFile_;   // its device and inode
 };
 
 }  // namespace korvane

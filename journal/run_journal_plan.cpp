@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/failure.h"
+#include "fs/file_fingerprint.h"
 #include "fs/file_operations.h"
 #include "journal/run_journal.h"
 
@@ -59,8 +60,12 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
             ::fstatat(folder_.fd(), from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
             !(copy && ::fstatat(folder_.fd(), to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)) {
             const int n = first + static_cast<int>(planned.size());
-            records += beginRecord(n, stretch.action, from, to, FileIdentity::of(source));
-            planned.push_back({std::move(from), std::move(to), stretch.action, n, FileIdentity::of(source)});
+            FileIdentity identity = FileIdentity::of(source);
+            if (byContent_) {
+                identity.fingerprint = fingerprintOf(folder_.fd(), from);
+            }
+            records += beginRecord(n, stretch.action, from, to, identity, byContent_);
+            planned.push_back({std::move(from), std::move(to), stretch.action, n, identity});
         }  // else the step's call treats it on its own
     }
     lock.lock();

@@ -71,8 +71,7 @@ FolderListing readEntries(const Dir& dir, Wanted wanted) {
     if (fstat(folderFd, &info) == 0) {
         identity = {info.st_dev, info.st_ino, true};
         if (info.st_size > 0) {
-            (wanted.files ? files : subfolders)
-                .reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
+            files.reserve(static_cast<std::size_t>(std::min(info.st_size, kMostReserved)));
         }
     }
     for (;;) {
@@ -96,10 +95,11 @@ FolderListing readEntries(const Dir& dir, Wanted wanted) {
             }
             continue;
         }
-        if (isFolder ? wanted.folders : wanted.files) {
-            (isFolder ? subfolders : files).add(entry->d_name);
-        }
+        // Every entry is read, also those not wanted, so that every listing of the folder
+        // reads its names together the same way.
+        (isFolder ? subfolders : files).add(entry->d_name);
     }
+    NameList::readAsOneFolder({&files, &subfolders});
     return {std::move(files), std::move(subfolders), identity};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Listing a folder with the raw bytes of every name (Qt's listing would skip names
-// that are not valid UTF-8).
+// that are not valid UTF-8). Every listing reads the names of all the folder's entries
+// together (NameList::readAsOneFolder), so that a name is read the same way by every
+// listing of the same folder.
 
 #include <sys/types.h>
 

@@ -1,5 +1,6 @@
 #include "names/name_list.h"
 
+#include "core/folder_reading.h"
 #include "core/text.h"
 #include "names/name_order.h"
 
@@ -12,9 +13,63 @@ void NameList::reserve(std::size_t bytes) {
 
 void NameList::add(std::string_view raw) {
     const std::size_t text = chars_.size();
-    const NameReading reading = appendDecodedFileName(chars_, raw);
-    spans_.push_back({bytes_.size(), raw.size(), text, chars_.size() - text, reading});
+    ReadingCertainty certainty = ReadingCertainty::nothing;
+    const NameReading reading = appendDecodedFileName(chars_, raw, &certainty);
+    spans_.push_back({bytes_.size(), raw.size(), text, chars_.size() - text, reading, certainty});
     bytes_.append(raw);
+}
+
+void NameList::readAsOneFolder(std::initializer_list<NameList*> lists) {
+    FolderEvidence evidence;
+    for (const NameList* list : lists) {
+        for (const Span& span : list->spans_) {
+            evidence.add(span.reading, span.certainty);
+        }
+    }
+    const std::optional<NameReading> prevailing = evidence.prevailing();
+    // Where plain UTF-8 prevails no name reads otherwise: a name not valid UTF-8 cannot, and
+    // a repaired one as it stands is no plain Russian.
+    if (!prevailing || prevailing->plainUtf8()) {
+        return;
+    }
+    for (NameList* list : lists) {
+        list->readAsFolderReads(*prevailing);
+    }
+}
+
+void NameList::readAsFolderReads(NameReading prevailing) {
+    NameList again;  // laid out anew from the first name that reads otherwise
+    bool changed = false;
+    std::u32string text;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        const Span& span = spans_[i];
+        const NameView name = (*this)[i];
+        text.clear();
+        const std::optional<NameReading> reading =
+            appendAsFolderReads(text, name.raw, name.text, span.reading, span.certainty, prevailing);
+        if (reading && !changed) {
+            changed = true;
+            again.bytes_.reserve(bytes_.size());
+            again.chars_.reserve(chars_.size());
+            again.spans_.reserve(spans_.size());
+            for (std::size_t j = 0; j < i; ++j) {
+                again.spans_.push_back(spans_[j]);
+            }
+            again.bytes_.append(bytes_, 0, span.raw);
+            again.chars_.append(chars_, 0, span.text);
+        }
+        if (!changed) {
+            continue;
+        }
+        const std::u32string_view newText = reading ? std::u32string_view(text) : name.text;
+        again.spans_.push_back({again.bytes_.size(), name.raw.size(), again.chars_.size(), newText.size(),
+                                reading ? *reading : span.reading, span.certainty});
+        again.bytes_.append(name.raw);
+        again.chars_.append(newText);
+    }
+    if (changed) {
+        *this = std::move(again);
+    }
 }
 
 void NameList::sortAsFileManager() {
@@ -45,8 +100,8 @@ void NameList::sortAsFileManager(const std::string& collation) {
             __builtin_prefetch(ahead.text.data() + ahead.text.size() / 2);
         }
         const NameView name = views[order[i]];
-        sorted.spans_.push_back(
-            {sorted.bytes_.size(), name.raw.size(), sorted.chars_.size(), name.text.size(), name.reading});
+        sorted.spans_.push_back({sorted.bytes_.size(), name.raw.size(), sorted.chars_.size(),
+                                 name.text.size(), name.reading, spans_[order[i]].certainty});
         sorted.bytes_.append(name.raw);
         sorted.chars_.append(name.text);
     }

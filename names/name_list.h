@@ -2,6 +2,7 @@
 // The names of a folder's entries, each with its raw bytes and its decoded text.
 
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ public:
     // Adds a name by its bytes; its text is decodeFileName of them, read as
     // appendDecodedFileName says.
     void add(std::string_view raw);
+    // Reads the names of a folder's entries together, as readFolderNames does
+    // (folder_reading.h): a name read unsurely on its own is read as most of the folder's
+    // names are. `lists` hold the folder's entries (its files, its sub-folders).
+    static void readAsOneFolder(std::initializer_list<NameList*> lists);
     // Puts the names in the order a file manager shows them (orderAsFileManager), under the
     // user's collation or under the ICU locale `collation`.
     void sortAsFileManager();
@@ -67,7 +72,12 @@ private:
         std::size_t text;
         std::size_t textLength;
         NameReading reading;
+        ReadingCertainty certainty;
     };
+    // Reads every name as the folder's names prevail with `prevailing`, where
+    // appendAsFolderReads says so.
+    void readAsFolderReads(NameReading prevailing);
+
     std::string bytes_;
     std::u32string chars_;
     std::vector<Span> spans_;

@@ -121,8 +121,9 @@ std::string PrimaryKeys::primaryBytes(std::u16string_view text) const {
     const int32_t length = ucol_getSortKey(collator_, reinterpret_cast<const UChar*>(text.data()),
                                            static_cast<int32_t>(text.size()), key.data(), key.size());
     std::string bytes;
-    for (int32_t i = 0; i < length && i < static_cast<int32_t>(key.size()) && key[i] > 1; ++i) {
-        bytes.push_back(static_cast<char>(key[static_cast<std::size_t>(i)]));
+    const std::size_t end = length > 0 ? static_cast<std::size_t>(length) : 0;
+    for (std::size_t i = 0; i < end && i < key.size() && key[i] > 1; ++i) {
+        bytes.push_back(static_cast<char>(key[i]));
     }
     return bytes;
 }

@@ -46,6 +46,20 @@ void UndoMarks::markUndone(int step) {
     writeAll(fd_, record("U " + std::to_string(step)));
 }
 
+void UndoMarks::markTrace(std::string_view kind, int step) {
+    writeAll(fd_, traceRecord(kind, step));
+    if (::fdatasync(fd_) != 0) {
+        throw journalWriteFailure(errno);
+    }
+}
+
+void UndoMarks::markMovedAside(int step, const std::string& aside) {
+    writeAll(fd_, movedAsideRecord(step, aside));
+    if (::fdatasync(fd_) != 0) {
+        throw journalWriteFailure(errno);
+    }
+}
+
 void UndoMarks::remove() {
     ::close(fd_);
     fd_ = -1;

@@ -2,6 +2,7 @@
 // The marks an undo leaves in the journal it takes back.
 
 #include <string>
+#include <string_view>
 
 #include "journal/journal_records.h"
 
@@ -18,6 +19,9 @@ public:
     UndoMarks& operator=(const UndoMarks&) = delete;
 
     void markUndone(int step);
+    // A trace record for `step` ("UL", "UR"), or its M record, synced before the trace is made.
+    void markTrace(std::string_view kind, int step);
+    void markMovedAside(int step, const std::string& aside);
     // The run is taken back as far as it can be: the journal goes.
     void remove();
 

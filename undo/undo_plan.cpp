@@ -10,16 +10,17 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/text.h"
+#include "core/shown_name.h"
 #include "fs/file_operations.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_store.h"
+#include "journal/run_recovery.h"
 
 namespace korvane {
 namespace {
 
 std::string shown(const std::string& raw) {
-    return toUtf8(decodeFileName(raw));
+    return shownFileName(raw);
 }
 
 // The status of the entry `name` of the folder, not following a link; none when it is absent.
@@ -53,8 +54,11 @@ std::optional<struct stat> entry(int folder, const std::string& name) {
     throw Failure::fromErrno(errno);
 }
 
-bool is(const std::optional<struct stat>& status, const FileIdentity& identity) {
-    return status && FileIdentity::of(*status) == identity;
+// Whether the entry `name`, whose status is `status`, is the file `identity` describes (by
+// content where the journal tells files so: journal_records.h).
+bool is(int folder, const std::string& name, const std::optional<struct stat>& status,
+        const FileIdentity& identity, bool byContent) {
+    return status && isRecordedFile(folder, name, *status, identity, byContent);
 }
 
 // Whether the two files of the folder hold the same bytes.
@@ -109,18 +113,20 @@ bool sameLink(int folder, const std::string& copy, const std::string& original) 
 
 // What a step that the journal began but never finished left in the folder: the file it
 // made, or none when it made nothing that can be shown to be its own.
-std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& step) {
+std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& step, bool byContent) {
     const auto now = entry(folder, step.newName);
     if (step.action == JournalAction::rename) {
         // A rename keeps the file: the source itself under the new name.
-        return is(now, step.source) ? std::optional(step.source) : std::nullopt;
+        return is(folder, step.newName, now, step.source, byContent) ? std::optional(step.source)
+                                                                     : std::nullopt;
     }
     // A finished copy has the source's size and modification time and its bytes (a link, its
     // text), and the source is still as it was.
-    if (!now || !is(entry(folder, step.original), step.source)) {
+    if (!now || !is(folder, step.original, entry(folder, step.original), step.source, byContent)) {
         return std::nullopt;
     }
-    const FileIdentity made = FileIdentity::of(*now);
+    FileIdentity made = FileIdentity::of(*now);
+    made.fingerprint = step.source.fingerprint;  // its bytes are the source's, as checked below
     if (S_ISLNK(now->st_mode)) {
         return sameLink(folder, step.newName, step.original) ? std::optional(made) : std::nullopt;
     }
@@ -136,20 +142,22 @@ std::optional<FileIdentity> resolveUnfinished(int folder, const JournalStep& ste
 }
 
 // Whether the step is taken back already (an undo cut off before it could say so).
-bool alreadyBack(int folder, const JournalStep& step, const FileIdentity& made) {
+bool alreadyBack(int folder, const JournalStep& step, const FileIdentity& made, bool byContent) {
     if (entry(folder, step.newName)) {
         return false;
     }
-    return step.action == JournalAction::copy || is(entry(folder, step.original), made);
+    return step.action == JournalAction::copy ||
+           is(folder, step.original, entry(folder, step.original), made, byContent);
 }
 
 // The file that the step left under its new name, when the step is there to take back.
-std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step) {
+std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step, bool byContent) {
     if (step.undone) {
         return std::nullopt;
     }
-    const std::optional<FileIdentity> made = step.made ? step.made : resolveUnfinished(folder, step);
-    if (!made || alreadyBack(folder, step, *made)) {
+    const std::optional<FileIdentity> made =
+        step.made ? step.made : resolveUnfinished(folder, step, byContent);
+    if (!made || alreadyBack(folder, step, *made, byContent)) {
         return std::nullopt;
     }
     return made;
@@ -159,8 +167,9 @@ std::optional<FileIdentity> toTakeBack(int folder, const JournalStep& step) {
 // likeliest to be there still.
 bool anyToTakeBack(const RunJournalContents& journal) {
     const LookedAt folder(journal);
-    return std::any_of(journal.steps.rbegin(), journal.steps.rend(),
-                       [&](const JournalStep& step) { return toTakeBack(folder.fd(), step).has_value(); });
+    return std::any_of(journal.steps.rbegin(), journal.steps.rend(), [&](const JournalStep& step) {
+        return toTakeBack(folder.fd(), step, journal.byContent).has_value();
+    });
 }
 
 }  // namespace
@@ -175,6 +184,7 @@ std::size_t UndoPlan::copied() const {
 }
 
 bool lastRunCanBeUndone(const std::string& folder) {
+    putBackKeptJournal(folder);
     const std::optional<RunJournalContents> journal = readRunJournal(folder);
     return journal && anyToTakeBack(*journal);
 }
@@ -189,6 +199,7 @@ std::optional<UndoCheck::Stamp> UndoCheck::stampOf(const std::string& path) {
 }
 
 bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
+    putBackKeptJournal(folder);
     const std::string path = journalPathFor(folder);
     const std::optional<Stamp> stamp = stampOf(path);
     if (!stamp) {
@@ -196,13 +207,15 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
         return korvane::lastRunCanBeUndone(folder);  // none, or why it cannot be looked at
     }
     std::optional<Kept> read;
-    if (!kept_ || kept_->path != path || kept_->stamp != *stamp) {
+    // Whether the journal is believed depends on its folder too, which its stamp does not show.
+    const std::optional<std::string> distrust = journalFolderDistrust();
+    if (!kept_ || kept_->path != path || kept_->stamp != *stamp || kept_->distrust != distrust) {
         kept_.reset();
         // The file system stamps a change with its coarse clock: a read that starts in a
         // later tick than the last change sees every change after it in the times.
         timespec start{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
-        read = Kept{path, *stamp, std::nullopt, std::nullopt};
+        read = Kept{path, *stamp, distrust, std::nullopt, std::nullopt};
         try {
             read->journal = readRunJournal(folder);
         } catch (const Failure& failure) {
@@ -211,8 +224,7 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
         const bool settled = std::pair<std::int64_t, std::int64_t>(start.tv_sec, start.tv_nsec) >
                              std::pair(stamp->changedSeconds, stamp->changedNanoseconds);
         if (settled && stampOf(path) == stamp) {
-            kept_ = std::move(read);
-            read.reset();
+            kept_ = std::exchange(read, std::nullopt);
         }
     }
     const Kept& journal = read ? *read : *kept_;
@@ -236,6 +248,7 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
 }
 
 std::optional<UndoPlan> planUndo(const std::string& folder) {
+    putBackKeptJournal(folder);
     std::optional<RunJournalContents> journal = readRunJournal(folder);
     if (!journal) {
         return std::nullopt;
@@ -250,14 +263,15 @@ std::optional<UndoPlan> planUndo(const std::string& folder) {
     std::unordered_map<std::string, std::size_t> lastByNewName;
     std::vector<bool> repeated;
     for (const JournalStep& step : journal->steps) {
-        if (const std::optional<FileIdentity> made = toTakeBack(looked.fd(), step)) {
+        if (const std::optional<FileIdentity> made = toTakeBack(looked.fd(), step, journal->byContent)) {
             const auto [at, added] = lastByNewName.try_emplace(step.newName, plan.steps.size());
             if (!added) {
                 const UndoStep& earlier = plan.steps[at->second];
                 repeated[at->second] = earlier.action == step.action && earlier.made == *made;
                 at->second = plan.steps.size();
             }
-            plan.steps.push_back({step.number, step.action, step.newName, step.original, *made, step.source});
+            plan.steps.push_back({step.number, step.action, step.newName, step.original, *made, step.source,
+                                  journal->byContent});
             repeated.push_back(false);
         }
     }
@@ -288,12 +302,12 @@ StepVerdict verdictOnStep(int folder, const UndoStep& step) {
     const auto now = entry(folder, step.newName);
     if (step.action == JournalAction::rename) {
         if (!now) {
-            if (is(entry(folder, step.original), step.made)) {
+            if (is(folder, step.original, entry(folder, step.original), step.made, step.byContent)) {
                 return {Kind::alreadyBack, {}};
             }
             return {Kind::leaveAlone, "it is no longer there"};
         }
-        if (!is(now, step.made)) {
+        if (!is(folder, step.newName, now, step.made, step.byContent)) {
             return {Kind::leaveAlone, "it was changed after the run"};
         }
         if (entry(folder, step.original)) {
@@ -307,11 +321,11 @@ StepVerdict verdictOnStep(int folder, const UndoStep& step) {
     }
     // A copy of a link is a link, removed only while it is still that link with that text.
     const bool link = S_ISLNK(now->st_mode);
-    if ((!S_ISREG(now->st_mode) && !link) || !is(now, step.made)) {
+    if ((!S_ISREG(now->st_mode) && !link) || !is(folder, step.newName, now, step.made, step.byContent)) {
         return {Kind::leaveAlone, "it was changed after the run"};
     }
     // Without its original the copy may be the only one left of those bytes.
-    if (!is(entry(folder, step.original), step.source)) {
+    if (!is(folder, step.original, entry(folder, step.original), step.source, step.byContent)) {
         return {Kind::leaveAlone,
                 "the file it was copied from, \"" + shown(step.original) + "\", was changed or removed"};
     }

@@ -21,6 +21,8 @@ struct UndoStep {
     std::string original;  // the name before the run
     FileIdentity made;     // what is under newName if nothing touched it since
     FileIdentity source;   // the original before the run (a copy is removed only beside it)
+    // Files told by content, not inode (journal_records.h).
+    bool byContent = false;
 };
 
 struct UndoPlan {
@@ -33,7 +35,9 @@ struct UndoPlan {
 };
 
 // What the last run in `folder` did that can be taken back; none when there is no journal
-// or nothing in it left to take back. A step that the journal began but never said was done
+// or nothing in it left to take back. Where a run was killed before it changed anything, the
+// journal it kept aside is put back first (journal/run_recovery.h: putBackKeptJournal), as it is
+// by lastRunCanBeUndone and UndoCheck. A step that the journal began but never said was done
 // (a run cut off by a crash) is taken only if the folder shows it happened. Throws Failure:
 // journalUnusableFailure() for a journal that cannot be used, the OS's for a folder that
 // cannot be opened.
@@ -45,7 +49,8 @@ bool lastRunCanBeUndone(const std::string& folder);
 
 // lastRunCanBeUndone for a window that asks at every rebuild of its lists: the journal is
 // read and checked again only when its file has changed since (another file, size,
-// modification or change time), and what it says is looked up in the folder every time.
+// modification or change time) or what journalFolderDistrust says of its folder has, and
+// what it says is looked up in the folder every time.
 // A journal read in the same tick of the file system's clock as its last change is not
 // kept, since a change in that tick would leave its times as they were. Planning and taking
 // back never use what it keeps: they read the journal afresh.
@@ -63,6 +68,7 @@ private:
     struct Kept {
         std::string path;  // the journal's
         Stamp stamp;
+        std::optional<std::string> distrust;  // what was wrong with its folder then
         std::optional<RunJournalContents> journal;
         std::optional<Failure> refused;
     };

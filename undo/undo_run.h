@@ -20,7 +20,9 @@ class FolderHandle;
 
 // Takes one step back inside `folder`, after checking it against the folder. Returns why the
 // step was left alone ("its old name is taken"), or none when the step is back (also when it
-// already was). Throws Failure when the rename or the removal itself fails.
+// already was). A copy is moved to a hidden name and removed there only if it is still the copy;
+// anything else found there goes back under its name and is left alone. Throws Failure when the
+// rename or the removal itself fails.
 std::optional<std::string> undoStep(FolderHandle& folder, const UndoStep& step);
 
 using UndoAnswer = StepAnswer;
@@ -45,8 +47,12 @@ struct UndoResult {
 };
 
 // Takes the plan back step by step, the last step first, marking each in the journal. When
-// every step is back or left alone the journal is removed; after Abort it keeps what is left.
-// Throws Failure when the folder or the journal cannot be opened (nothing was changed then).
+// every step is back or left alone the journal is removed; after Abort, or after a failure
+// passed over (Ignore), it keeps every step not taken back, and Undo is offered for them again.
+// Holds the folder's lock (journal/folder_lock.h) throughout, and first clears what a run or an
+// undo killed in the folder left (journal/run_recovery.h). Throws Failure when the folder or the
+// journal cannot be opened, or another run or undo works in the folder (folderBusyFailure):
+// nothing was changed then.
 UndoResult runUndo(const UndoPlan& plan, const UndoCallbacks& callbacks);
 
 // "2 files were not changed back:" and a line for each: its name, a colon and why.

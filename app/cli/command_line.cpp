@@ -34,7 +34,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.get_formatter()->column_width(20);
     app.set_help_flag();  // made again below, to be listed last
     app.add_flag("-n,--dry-run", options.dryRun, "Print what would be done; change nothing");
-    app.add_flag("--copy", options.copy, "Copy each file to its new name, not rename it");
+    app.add_flag("--copy", options.copy,
+                 "Copy each file to its new name, not rename it (a link is copied as a link)");
     app.add_flag("-r,--recursive", options.recursive,
                  "Descend into sub-folders (links to folders are not followed)");
     app.add_flag("--folders", options.folders, "Also give sub-folders Latin names, deepest first");
@@ -65,7 +66,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.footer(
         "Each file done prints a line 'old -> new'. Names are shown with a backslash as \\\\, line\n"
         "feed, tab and carriage return as \\n, \\t and \\r, and every other byte of a control\n"
-        "character or of a name that is not valid UTF-8 as \\xNN. Failures go to standard error.\n"
+        "character, bidirectional-text control or line separator, or of a name that is not valid\n"
+        "UTF-8, as \\xNN (in --json's 'text' field, as \\uXXXX). Failures go to standard error.\n"
         "\n"
         "Exit status: 0 when every file was done, 1 when some file failed or the journal of\n"
         "the run could not be written, 2 for a usage error or a letter table that cannot be read.");

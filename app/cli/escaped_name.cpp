@@ -1,17 +1,10 @@
 #include "app/cli/escaped_name.h"
 
+#include "core/shown_name.h"
 #include "core/utf8.h"
 
 namespace korvane {
 namespace {
-
-// Characters that change how a terminal shows what follows: C0 and C1 controls, DEL, the
-// bidirectional-text marks, embeddings, overrides and isolates, and the Unicode line and
-// paragraph separators.
-bool needsEscape(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
 
 void appendHexByte(std::string& out, unsigned char byte) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -33,7 +26,7 @@ void appendEscapedName(std::string& out, std::string_view raw) {
             out += "\\t";
         } else if (d.valid && d.c == U'\r') {
             out += "\\r";
-        } else if (!d.valid || needsEscape(d.c)) {
+        } else if (!d.valid || changesTheTextAround(d.c)) {
             for (std::size_t k = 0; k < d.length; ++k) {
                 appendHexByte(out, static_cast<unsigned char>(raw[i + k]));
             }
@@ -48,6 +41,26 @@ std::string escapedName(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
     appendEscapedName(out, raw);
+    return out;
+}
+
+std::string jsonWithEscapedControls(std::string_view json) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(json.size());
+    std::size_t i = 0;
+    while (i < json.size()) {
+        const Utf8Decoded d = decodeUtf8At(json, i);
+        if (d.valid && changesTheTextAround(d.c)) {
+            const char escape[6] = {
+                '\\',           'u', kHex[(d.c >> 12) & 0xF], kHex[(d.c >> 8) & 0xF], kHex[(d.c >> 4) & 0xF],
+                kHex[d.c & 0xF]};
+            out.append(escape, 6);
+        } else {
+            out.append(json, i, d.length);
+        }
+        i += d.length;
+    }
     return out;
 }
 

@@ -16,4 +16,11 @@ namespace korvane {
 void appendEscapedName(std::string& out, std::string_view raw);
 std::string escapedName(std::string_view raw);
 
+// JSON text with every character that changesTheTextAround (core/shown_name.h) written as a
+// "\uXXXX" escape: the same strings to a JSON reader, but never a raw bidirectional-text
+// control, line separator or C1 control in the bytes, which a terminal or a log viewer would
+// act on. `json` is UTF-8 JSON as QJsonDocument writes it, where such a character can only
+// stand inside a string.
+std::string jsonWithEscapedControls(std::string_view json);
+
 }  // namespace korvane

@@ -25,6 +25,7 @@
 #include "tests/app/cli_process.h"
 #include "tests/e2e/folder_snapshot.h"
 #include "tests/support/fuse_image.h"
+#include "tests/support/immutable.h"
 #include "tests/support/refused_call.h"
 #include "tests/support/temp_folder.h"
 
@@ -150,12 +151,21 @@ TEST_F(CliTest, copy_writesNewFilesBesideTheOriginals) {
 
 TEST_F(CliTest, dryRun_changesNothingByteForByteAndForetellsTheRealRun) {
     // Every kind of trouble: a clash, a name that is not UTF-8, a line feed in a name,
-    // Cyrillic folders three levels deep, a file without Russian letters, and a temporary
-    // that a killed copy left (a run removes it; a dry run leaves it).
-    for (const char* relative : {"Жук.txt", "Zhuk.txt", "\xc6\xf3\xea.doc", "Нов\nая.txt",
-                                 "Документы/.korvane-0123456789ab.tmp",
-                                 "Документы/Отчёт.doc", "Документы/Квартал/Итог.txt",
-                                 "Документы/Квартал/Глубже/Щука.txt", "Документы/Квартал/Глубже/notes.txt"}) {
+    // Cyrillic folders three levels deep, a file without Russian letters, a temporary
+    // that a killed copy left (a run removes it; a dry run leaves it), and a name whose
+    // Latin form is longer than the file system takes (74 Щ: 300 bytes with ".txt").
+    const std::string tooLong = [] {
+        std::string name;
+        for (int i = 0; i < 74; ++i) {
+            name += "Щ";
+        }
+        return name + ".txt";
+    }();
+    put(tooLong);
+    for (const char* relative :
+         {"Жук.txt", "Zhuk.txt", "\xc6\xf3\xea.doc", "Нов\nая.txt", "Документы/.korvane-0123456789ab.tmp",
+          "Документы/Отчёт.doc", "Документы/Квартал/Итог.txt", "Документы/Квартал/Глубже/Щука.txt",
+          "Документы/Квартал/Глубже/notes.txt"}) {
         put(relative);
     }
     const FolderSnapshot before = snapshot();
@@ -173,6 +183,14 @@ TEST_F(CliTest, dryRun_changesNothingByteForByteAndForetellsTheRealRun) {
     EXPECT_EQ(dry.err, real.err);
     EXPECT_EQ(dry.status, real.status);
     EXPECT_EQ(real.status, 1);
+    EXPECT_NE(real.err.find(tooLong + " -> "), std::string::npos) << real.err;
+    EXPECT_NE(real.err.find(": File name too long"), std::string::npos) << real.err;
+
+    // JSON says so too: failed, not planned.
+    put(tooLong);
+    const CliResult json = run({"--dry-run", "--json", "work/" + tooLong});
+    EXPECT_NE(json.out.find(R"("result":"failed")"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("description":"File name too long")"), std::string::npos) << json.out;
 }
 
 // On a stick's file system, which ignores case, a name clashes with one that differs only
@@ -214,15 +232,14 @@ TEST_P(CliOnStickTest, dryRun_foretellsTheClashesOfNamesThatDifferOnlyInCase) {
     EXPECT_EQ(lines(real.err).size(), 2U) << real.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FuseDrivers, CliOnStickTest,
-    ::testing::Combine(::testing::Values(FuseFileSystem::fat32, FuseFileSystem::exfat,
-                                         FuseFileSystem::ntfsIgnoringCase),
-                       ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(fileSystemName(std::get<0>(info.param))) +
-               (std::get<1>(info.param) ? "_filesNamed" : "_folderNamed");
-    });
+INSTANTIATE_TEST_SUITE_P(FuseDrivers, CliOnStickTest,
+                         ::testing::Combine(::testing::Values(FuseFileSystem::fat32, FuseFileSystem::exfat,
+                                                              FuseFileSystem::ntfsIgnoringCase),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(fileSystemName(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) ? "_filesNamed" : "_folderNamed");
+                         });
 
 TEST_F(CliTest, foldersWithRecursion_renamesAThreeLevelTreeDeepestFirst) {
     put("Корень.txt", "1");
@@ -310,16 +327,38 @@ TEST_F(CliTest, stop_endsTheRunAtTheFirstFailure) {
     EXPECT_TRUE(sameEntries(before, snapshot()));
 }
 
-TEST_F(CliTest, nameThatIsNotUtf8_isReadAsWindows1251AndPrintedEscaped) {
-    put("\xc6\xf3\xea.txt", "cp1251");  // "Жук.txt" in Windows-1251
+TEST_F(CliTest, nameThatIsNotUtf8_isPrintedAsReadWithHowItWasRead) {
+    put("\xc6\xf3\xea.txt", "cp1251");          // "Жук.txt" in Windows-1251
+    put("\x1b[31m\xca\xee\xf2.txt", "cp1251");  // "Кот.txt" after a terminal escape
     FolderSnapshot expected = snapshot();
-    expected.renamed("\xc6\xf3\xea.txt", "Zhuk.txt");
+    expected.renamed("\xc6\xf3\xea.txt", "Zhuk.txt").renamed("\x1b[31m\xca\xee\xf2.txt", "\x1b[31mKot.txt");
 
     const CliResult result = run({"work"});
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "work/\\xc6\\xf3\\xea.txt -> work/Zhuk.txt\n");
+    EXPECT_EQ(sortedLines(result.out),
+              sorted({"work/Жук.txt -> work/Zhuk.txt (read as Windows-1251)",
+                      "work/\\x1b[31mКот.txt -> work/\\x1b[31mKot.txt (read as Windows-1251)"}));
     EXPECT_TRUE(sameEntries(expected, snapshot()));
+}
+
+// A folder of an old archive in KOI8-R: its short name, which alone would read as
+// Windows-1251 ("АЗ.pdf"), is read as its folder's other names, whether the folder or the
+// file is named.
+TEST_F(CliTest, aShortLegacyNameIsReadAsItsFolder_alsoWhenTheFileIsNamed) {
+    // "Отчёт за квартал.doc", "Фотографии с дачи.jpg", "Договор аренды.pdf", "юг.pdf".
+    put("\xef\xd4\xde\xa3\xd4 \xda\xc1 \xcb\xd7\xc1\xd2\xd4\xc1\xcc.doc");
+    put("\xe6\xcf\xd4\xcf\xc7\xd2\xc1\xc6\xc9\xc9 \xd3 \xc4\xc1\xde\xc9.jpg");
+    put("\xe4\xcf\xc7\xcf\xd7\xcf\xd2 \xc1\xd2\xc5\xce\xc4\xd9.pdf");
+    put("\xc0\xc7.pdf");
+
+    const CliResult folder = run({"--dry-run", "work"});
+    const CliResult file = run({"--dry-run", "work/\xc0\xc7.pdf"});
+
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.out.find("work/юг.pdf -> work/yug.pdf (read as KOI8-R)\n"), std::string::npos)
+        << folder.out;
+    EXPECT_EQ(file.out, "work/юг.pdf -> work/yug.pdf (read as KOI8-R)\n") << file.err;
 }
 
 TEST_F(CliTest, nameWithALineFeed_isPrintedEscapedOnOneLineAndRenamedRight) {
@@ -427,6 +466,55 @@ TEST_F(CliTest, undo_takesTheLastRunBackAsTheJournalHoldsIt) {
     const CliResult again = run({"--undo", "work"});
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "korvane-cli: work: no run to take back here\n");
+}
+
+// A step that fails (answered Ignore, as the command answers every failure) stays in the journal:
+// a second --undo, once the file is freed, takes it back.
+TEST_F(CliTest, undo_aStepThatFailedStaysToTakeBackOnceTheFileIsFreed) {
+    put("Жук.txt");
+    put("Щука.txt");
+    const FolderSnapshot before = snapshot();
+    ASSERT_EQ(run({"work"}).status, 0);
+    FolderSnapshot renamed = snapshot();
+    {
+        Immutable locked(work("Zhuk.txt"));
+        if (!locked.ok()) {
+            GTEST_SKIP() << "cannot make a file immutable here: " << locked.why();
+        }
+        const CliResult failed = run({"--undo", "work"});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find("Zhuk.txt"), std::string::npos) << failed.err;
+        EXPECT_EQ(failed.out, "work/Shchuka.txt -> work/Щука.txt\n");
+    }
+    const CliResult again = run({"--undo", "work"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "work/Zhuk.txt -> work/Жук.txt\n");
+    EXPECT_TRUE(sameEntries(before, snapshot()));
+    EXPECT_EQ(run({"--undo", "work"}).err, "korvane-cli: work: no run to take back here\n");
+}
+
+// Two names that the user gave one file (ln) are a clash like any other, in the dry run and in
+// the run: both names stay.
+TEST_F(CliTest, hardLinkUnderTheNewName_isAClashInTheDryRunAndTheRun_bothNamesStay) {
+    put("Жук.txt", "жук");
+    ASSERT_EQ(::link(work("Жук.txt").c_str(), work("Zhuk.txt").c_str()), 0) << std::strerror(errno);
+    put("Щука.txt");
+    const FolderSnapshot before = snapshot();
+    const std::string clash = "korvane-cli: work/Жук.txt -> work/Zhuk.txt: File exists\n";
+
+    const CliResult dry = run({"-n", "work"});
+    EXPECT_EQ(dry.err, clash);
+    EXPECT_TRUE(sameEntries(before, snapshot()));
+    const CliResult real = run({"work"});
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(real.err, clash);
+    EXPECT_EQ(real.out, dry.out);
+    FolderSnapshot expected = before;
+    expected.renamed("Щука.txt", "Shchuka.txt");
+    EXPECT_TRUE(sameEntries(expected, snapshot()));
+    struct stat status {};
+    ASSERT_EQ(::stat(work("Жук.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 2u);
 }
 
 TEST_F(CliTest, undo_andItsDryRun_removeCopiesButLeaveAFileChangedSinceAlone) {
@@ -611,6 +699,7 @@ TEST_F(CliTest, json_givesOneObjectPerEntryThatAScriptCanReadBack) {
     put("Жук.txt", "new");
     put("Zhuk.txt", "old");
     put("\xd9\xf3\xea\xe0.txt");  // "Щука.txt" in Windows-1251
+    put("Р’РёР»РєР°.txt");        // "Вилка.txt" in UTF-8 garbled through Windows-1251
     put("Нов\nая.txt");
     put("Папка/Файл.txt");
 
@@ -627,7 +716,7 @@ TEST_F(CliTest, json_givesOneObjectPerEntryThatAScriptCanReadBack) {
         const QJsonObject object = document.object();
         byOriginal[unescape(object.value("original").toString().toStdString())] = object;
     }
-    ASSERT_EQ(byOriginal.size(), 5u) << result.out;
+    ASSERT_EQ(byOriginal.size(), 6u) << result.out;
 
     const QJsonObject clash = byOriginal.at("Жук.txt");
     EXPECT_EQ(clash.value("result").toString(), "failed");
@@ -642,7 +731,15 @@ TEST_F(CliTest, json_givesOneObjectPerEntryThatAScriptCanReadBack) {
     EXPECT_EQ(legacy.value("text").toString(), QString::fromUtf8("Щука.txt"));
     EXPECT_EQ(legacy.value("new").toString(), "Shchuka.txt");
     EXPECT_EQ(unescape(legacy.value("path").toString().toStdString()), "work/\xd9\xf3\xea\xe0.txt");
+    EXPECT_EQ(legacy.value("read_as").toString(), "windows-1251");
+    EXPECT_EQ(legacy.value("raw").toString(), "d9f3eae02e747874");
     EXPECT_TRUE(root_.exists("work/Shchuka.txt"));
+
+    const QJsonObject garbled = byOriginal.at("Р’РёР»РєР°.txt");
+    EXPECT_EQ(garbled.value("text").toString(), QString::fromUtf8("Вилка.txt"));
+    EXPECT_EQ(garbled.value("read_as").toString(), "utf-8 garbled through windows-1251");
+    EXPECT_EQ(garbled.value("raw").toString(), "d0a0e28099d0a0d191d0a0c2bbd0a0d194d0a0c2b02e747874");
+    EXPECT_EQ(clash.value("read_as").toString(), "utf-8");
 
     const QJsonObject newline = byOriginal.at("Нов\nая.txt");
     EXPECT_EQ(unescape(newline.value("new").toString().toStdString()), "Nov\naya.txt");

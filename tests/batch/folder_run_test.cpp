@@ -3,6 +3,8 @@
 // every answer to a failed step given by a scripted question: what it does with the files,
 // what it says, and what it leaves for Undo.
 
+#include "batch/folder_run.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/folder_run.h"
 #include "core/failure.h"
 #include "names/folder_listing.h"
 #include "tests/support/refused_call.h"
@@ -102,12 +103,11 @@ TEST_P(FolderRunRefusedEndTest, finishSaysTheJournalCouldNotBeWritten_theStepsSt
     EXPECT_FALSE(folder_.exists("Жук.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, FolderRunRefusedEndTest,
-    // The first fdatasync is the new journal's header, made before the step.
-    ::testing::Values(RefusedEnd{"lastSyncFails", SYS_fdatasync, 2, EIO},
-                      RefusedEnd{"closeFails", SYS_close, 1, EIO}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, FolderRunRefusedEndTest,
+                         // The first fdatasync is the new journal's header, made before the step.
+                         ::testing::Values(RefusedEnd{"lastSyncFails", SYS_fdatasync, 2, EIO},
+                                           RefusedEnd{"closeFails", SYS_close, 1, EIO}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolderRunTest, aWellEndedRun_saysNothing_andUndoFindsEveryStep) {
     const std::unique_ptr<FolderRun> run = open();
@@ -169,8 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, FolderRunAnswerTest,
     ::testing::Values(Answered{"abort", {StepAnswer::Abort}, false, StepEnd::aborted, false},
                       Answered{"ignore", {StepAnswer::Ignore}, false, StepEnd::ignored, false},
-                      Answered{"retryStillTakenThenIgnore", {StepAnswer::Retry, StepAnswer::Ignore}, false,
-                               StepEnd::ignored, false},
+                      Answered{"retryStillTakenThenIgnore",
+                               {StepAnswer::Retry, StepAnswer::Ignore},
+                               false,
+                               StepEnd::ignored,
+                               false},
                       Answered{"retryOnceTheNameIsFree", {StepAnswer::Retry}, true, StepEnd::made, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -231,8 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, OpenSubfolderTest,
                                            SubfolderEntry{"..", badFileNameFailure().number()}),
                          [](const auto& info) {
                              return std::string(info.param.name == std::string("..") ? "dotdot"
-                                                : info.param.name == std::string("Жук.txt") ? "file"
-                                                                                            : info.param.name);
+                                                : info.param.name == std::string("Жук.txt")
+                                                    ? "file"
+                                                    : info.param.name);
                          });
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 struct Folder {
     const char* name;
-    std::vector<std::string> entries;  // every entry of the folder, raw
+    std::vector<std::string> entries;                                // every entry of the folder, raw
     std::vector<std::pair<std::string, std::u32string>> candidates;  // an entry and its proposal
     CaseFolding folding;
     std::vector<bool> taken;  // for each candidate, in the order the run gives the names
@@ -65,14 +65,23 @@ TEST_P(PlannedNamesTest, findsTakenWhatTheMarksMark_theFirstOfOneNameFree) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, PlannedNamesTest,
     ::testing::Values(
-        Folder{"nameOfAnEntry", {"Жук.txt", "Zhuk.txt", "Щука.txt"},
-               {{"Жук.txt", U"Zhuk.txt"}, {"Щука.txt", U"Shchuka.txt"}}, {}, {true, false}},
-        Folder{"twoRowsOneName", {"Мышь.doc", "Мыш.doc"},
-               {{"Мышь.doc", U"Mysh.doc"}, {"Мыш.doc", U"Mysh.doc"}}, {}, {false, true}},
+        Folder{"nameOfAnEntry",
+               {"Жук.txt", "Zhuk.txt", "Щука.txt"},
+               {{"Жук.txt", U"Zhuk.txt"}, {"Щука.txt", U"Shchuka.txt"}},
+               {},
+               {true, false}},
+        Folder{"twoRowsOneName",
+               {"Мышь.doc", "Мыш.doc"},
+               {{"Мышь.doc", U"Mysh.doc"}, {"Мыш.doc", U"Mysh.doc"}},
+               {},
+               {false, true}},
         Folder{"caseKeptApart", {"Жук.txt", "ZHUK.TXT"}, {{"Жук.txt", U"Zhuk.txt"}}, {}, {false}},
         Folder{"caseFolded", {"Жук.txt", "ZHUK.TXT"}, {{"Жук.txt", U"Zhuk.txt"}}, {true, false}, {true}},
-        Folder{"foldedRowsOneName", {"Жук.txt", "ЖУК.TXT"},
-               {{"Жук.txt", U"Zhuk.txt"}, {"ЖУК.TXT", U"ZHUK.TXT"}}, {true, true}, {false, true}}),
+        Folder{"foldedRowsOneName",
+               {"Жук.txt", "ЖУК.TXT"},
+               {{"Жук.txt", U"Zhuk.txt"}, {"ЖУК.TXT", U"ZHUK.TXT"}},
+               {true, true},
+               {false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

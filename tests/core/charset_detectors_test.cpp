@@ -9,7 +9,8 @@
 //   where it names UTF-8 or a legacy code page other than the one they were taken back
 //   through, that is a repair, and the one it is most sure of wins (uchardet says nothing
 //   of how sure it is: its first repair wins). No repair: the name as it stands.
-// The reading keeps its own score only while, for every writing, it reads at least as many
+// Ours reads each writing's names as one folder, as the program reads a folder of an old
+// archive. The reading keeps its own score only while, for every writing, it reads at least as many
 // names right as either detector, and it repairs no everyday name.
 //
 // Prints the table of names read right per writing: ours, ucsdet's, uchardet's.
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folder_reading.h"
 #include "core/name_reading.h"
 #include "core/text.h"
 #include "tests/core/russian_names.h"
@@ -148,15 +150,22 @@ TEST(CharsetDetectors, readNoNameBetterThanTheReading) {
     Tally garbled;
     for (const Writing& writing : testing::everyWriting()) {
         Tally tally;
+        std::vector<std::string> folder;  // the names of the writing, read as one folder
+        std::vector<std::u32string> names;
         for (const std::u32string& name : testing::russianFileNames()) {
             const std::optional<std::string> raw = testing::write(name, writing);
             if (!raw) {
                 continue;  // the code page cannot hold the name
             }
+            folder.push_back(*raw);
+            names.push_back(name);
             tally.all++;
-            tally.ours += decodeFileName(*raw) == name ? 1 : 0;
             tally.ucsdet += readBy(ucsdet, *raw) == name ? 1 : 0;
             tally.uchardet += readBy(uchardet, *raw) == name ? 1 : 0;
+        }
+        const std::vector<FolderName> read = readFolderNames(folder);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            tally.ours += read[i].text == names[i] ? 1 : 0;
         }
         Tally& sum = writing.through == Encoding::Utf8 ? legacy : garbled;
         sum.all += tally.all;

@@ -63,7 +63,7 @@ std::vector<std::u32string> inEveryCase(const std::u32string& word) {
 const std::set<std::u32string>& knownRereads() {
     static const std::set<std::u32string> words = {
         U"рсфср", U"РСФСР", U"яунде", U"ЯУНДЕ", U"ленгмюр", U"ЛЕНГМЮР", U"брэгг", U"БРЭГГ",
-        U"чучхе", U"ЧУЧХЕ", U"тюфяк", U"ТЮФЯК", U"ЙЕНЕЦ",   U"апчхи",   U"АПЧХИ",
+        U"чучхе", U"ЧУЧХЕ", U"тюфяк", U"ТЮФЯК", U"ЙЕНЕЦ",   U"йенец",   U"апчхи", U"АПЧХИ",
     };
     return words;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folder_reading.h"
 #include "core/russian_likeness.h"
 #include "core/text.h"
 #include "tests/core/russian_names.h"
@@ -28,23 +29,11 @@ int russianLetters(const std::u32string& text) {
     }));
 }
 
-// The cases the reading gets wrong, each "name | writing". They stay in the table as known
-// limits: a change that mends one removes it here, a change that breaks another fails.
+// The cases the reading gets wrong when each writing's names are one folder, each
+// "name | writing". They stay in the table as known limits: a change that mends one
+// removes it here, a change that breaks another fails.
 const std::set<std::string>& knownLimits() {
-    // Names of three and four letters garbled between KOI8-R and Windows-1251 stay Russian
-    // letters either way, and letter pairs cannot always tell which way is Russian.
-    // "Ёлка" in CP866 happens to be valid UTF-8 (one CJK character) and is left so.
-    // Names of three and four letters garbled into Russian letters alone, in plain case,
-    // are left as they stand, since a plain name that short is never re-read.
-    static const std::set<std::string> limits = {
-        "ДОМ | KOI8-R garbled through Windows-1251",      "Ключ.txt | KOI8-R garbled through Windows-1251",
-        "Мама.jpg | KOI8-R garbled through Windows-1251", "Юля.jpg | KOI8-R garbled through Windows-1251",
-        "дом.txt | KOI8-R garbled through Windows-1251",  "лес | KOI8-R garbled through Windows-1251",
-        "лес | Windows-1251 garbled through KOI8-R",      "Ёлка.jpg | CP866",
-        "Ёлка.jpg | Windows-1251 garbled through CP866",  "ДОМ | KOI8-R garbled through CP866",
-        "ДОМ | Windows-1251 garbled through KOI8-R",      "дом.txt | Windows-1251 garbled through CP866",
-        "дом.txt | Windows-1251 garbled through KOI8-R",  "лес | Windows-1251 garbled through CP866",
-    };
+    static const std::set<std::string> limits = {};
     return limits;
 }
 
@@ -53,32 +42,42 @@ struct Tally {
     int all = 0;
 };
 
-// Every name of the table, written every way, reads back as the name; the figures per
-// writing and per length are printed for the record.
+// Every name of the table, written every way, reads back as the name when the names of
+// one writing are one folder, as they are in an old archive; the figures per writing and
+// per length are printed for the record, and those of each name read on its own too.
 TEST(NameReading, readsEveryRussianNameBackFromEveryWriting) {
     std::map<std::string, Tally> byWriting;
-    std::map<int, Tally> byLength;  // Russian letters in the name, capped at 10
+    std::map<std::string, Tally> alone;  // each name on its own
+    std::map<int, Tally> byLength;       // Russian letters in the name, capped at 10
     std::set<std::string> failures;
-    for (const std::u32string& name : russianFileNames()) {
-        for (const auto& writing : everyWriting()) {
-            const std::optional<std::string> raw = write(name, writing);
-            if (!raw) {
-                continue;  // the code page cannot hold the name
+    for (const auto& writing : everyWriting()) {
+        std::vector<std::string> raw;
+        std::vector<std::u32string> names;
+        for (const std::u32string& name : russianFileNames()) {
+            if (const std::optional<std::string> bytes = write(name, writing)) {
+                raw.push_back(*bytes);
+                names.push_back(name);
             }
-            const bool right = decodeFileName(*raw) == name;
+        }
+        const std::vector<FolderName> read = readFolderNames(raw);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const bool right = read[i].text == names[i];
             Tally& w = byWriting[describe(writing)];
-            Tally& l = byLength[std::min(10, russianLetters(name))];
+            Tally& l = byLength[std::min(10, russianLetters(names[i]))];
             w.all++;
             l.all++;
             w.right += right ? 1 : 0;
             l.right += right ? 1 : 0;
+            alone[describe(writing)].all++;
+            alone[describe(writing)].right += decodeFileName(raw[i]) == names[i] ? 1 : 0;
             if (!right) {
-                failures.insert(toUtf8(name) + " | " + describe(writing));
+                failures.insert(toUtf8(names[i]) + " | " + describe(writing));
             }
         }
     }
     for (const auto& [writing, tally] : byWriting) {
-        std::printf("%-40s %3d / %3d\n", writing.c_str(), tally.right, tally.all);
+        std::printf("%-40s %3d / %3d in a folder, %3d on its own\n", writing.c_str(), tally.right, tally.all,
+                    alone[writing].right);
     }
     for (const auto& [length, tally] : byLength) {
         std::printf("%2d%s Russian letters: %4d / %4d\n", length, length == 10 ? "+" : " ", tally.right,
@@ -89,6 +88,33 @@ TEST(NameReading, readsEveryRussianNameBackFromEveryWriting) {
     }
     for (const std::string& limit : knownLimits()) {
         EXPECT_TRUE(failures.count(limit)) << "now reads right, take it off the known limits: " << limit;
+    }
+}
+
+// Names of five Russian letters or more read right on their own too, in every writing but
+// the few rare pairs below, whatever folder they are in.
+TEST(NameReading, readsLongNamesRightOnTheirOwn) {
+    const std::set<std::string> limits = {
+        // A garbling between KOI8-R and Windows-1251 whose letter pairs win only barely.
+        "Рецепт борща.txt | KOI8-R garbled through Windows-1251",
+    };
+    // Names whose case swap between Windows-1251 and KOI8-R reads as plainly Russian: the
+    // folder reads them.
+    const std::set<std::u32string> swapped = {U"оТЧЕТ.xls", U"сфера.txt", U"ОТЧЕТ БОБЫЛЕВ.doc",
+                                              U"резюме.doc"};
+    for (const std::u32string& name : russianFileNames()) {
+        if (russianLetters(name) < 5 || swapped.count(name)) {
+            continue;
+        }
+        for (const auto& writing : everyWriting()) {
+            const std::optional<std::string> raw = write(name, writing);
+            if (!raw) {
+                continue;
+            }
+            const std::string label = toUtf8(name) + " | " + describe(writing);
+            EXPECT_EQ(decodeFileName(*raw) == name, !limits.count(label))
+                << label << " reads as " << toUtf8(decodeFileName(*raw));
+        }
     }
 }
 
@@ -197,6 +223,19 @@ TEST(NameReading, saysHowEachNameWasRead) {
          U"été.txt",
          {Encoding::Utf8, Encoding::Windows1251},
          "read as UTF-8 garbled through Windows-1251"},
+        // A capital inside a word starts a word of its own: brands are repaired.
+        {"camel case through windows-1251",
+         "РњРµРіР°Р¤РѕРЅ.pdf",
+         U"МегаФон.pdf",
+         {Encoding::Utf8, Encoding::Windows1251},
+         "read as UTF-8 garbled through Windows-1251"},
+        {"acronym joined to a word through cp866",
+         "╨Ц╨Ъ╨е╤Б╨╡╤А╨▓╨╕╤Б",
+         U"ЖКХсервис",
+         {Encoding::Utf8, Encoding::Cp866},
+         "read as UTF-8 garbled through CP866"},
+        // CP866 bytes that are valid UTF-8 of a character no name holds (U+1BAD, Sundanese).
+        {"cp866 that is valid utf-8", "\xE1\xAE\xAD.txt", U"сон.txt", {Encoding::Cp866}, "read as CP866"},
         // Nothing reads as Russian: the Windows-1251 reading, as always.
         {"latin-1 bytes", "caf\xE9.txt", U"cafй.txt", {Encoding::Windows1251}, "read as Windows-1251"},
         {"invalid utf-8 of no code page",
@@ -255,6 +294,44 @@ TEST(NameReading, neverRereadsEverydayUtf8Names) {
         }
     }
     std::printf("%d of %zu everyday and %zu short names re-read\n", rereads, names.size(), shortNames.size());
+}
+
+// Plain UTF-8 names that say too little to be re-read on their own: fewer than five
+// letters of one script in any case (Caps Lock and typing slips), odd case alone, and
+// plausible names of other scripts. Each of them was once re-read, and Go! would have
+// renamed it.
+TEST(NameReading, neverRereadsAPlainNameOnThinEvidence) {
+    for (const char* name : {"юЛЯ.txt",
+                             "аБ.txt",
+                             "щЪ",
+                             "іЖ",
+                             "жУ",
+                             "оТЧЕТ.xls",
+                             "пРИВЕТ МИР.doc",
+                             "Ö.txt",
+                             "Ü.txt",
+                             "éè.txt",
+                             "äöü.txt",
+                             "ÆØÅ.txt",
+                             "ñ",
+                             "Ïô",
+                             "Ελλάδα.txt",
+                             "Київ Львів.jpg",
+                             "Ђорђе.doc",
+                             "Љубљана.txt",
+                             "Қазақстан.pdf",
+                             "Беларусь Ўзбекістан",
+                             "ÂÎÇ.txt",
+                             "МегаФон.pdf",
+                             "ВКонтакте",
+                             "ГАЗель",
+                             "ЖКХсервис",
+                             "iPhoneЧехол.jpg"}) {
+        std::u32string text;
+        const NameReading reading = appendDecodedFileName(text, name);
+        EXPECT_TRUE(reading.plainUtf8() && text == fromUtf8(name))
+            << name << " read as " << toUtf8(text) << " (" << describeReading(reading) << ")";
+    }
 }
 
 // Rare words of five letters or more whose letter pairs lose to a garbling between

@@ -58,6 +58,23 @@ const std::vector<std::u32string>& russianFileNames() {
         U"ДОМ",
         U"IMG_0042 Катя.jpg",
         U"Новый текстовый документ (2).txt",
+        // Capitals inside words: brands, acronyms joined to words.
+        U"МегаФон счёт.pdf",
+        U"ВКонтакте.txt",
+        U"ГАЗель 2010.jpg",
+        U"ЖКХсервис.doc",
+        U"КузнецкСистемс",
+        // Caps Lock left on.
+        U"оТЧЕТ.xls",
+        // Names that the swap of Windows-1251 and KOI8-R leaves Russian letters.
+        U"сфера.txt",
+        U"ОТЧЕТ БОБЫЛЕВ.doc",
+        U"резюме.doc",
+        U"чек.pdf",
+        U"СМС",
+        // Names whose CP866 bytes are valid UTF-8 too.
+        U"сон.txt",
+        U"рад",
     };
     return names;
 }
@@ -108,7 +125,7 @@ std::string describe(Writing writing) {
 }
 
 std::optional<std::string> write(const std::u32string& text, Writing writing) {
-    const std::optional<std::string> bytes =
+    std::optional<std::string> bytes =
         writing.written == Encoding::Utf8 ? toUtf8(text) : codePage(writing.written).toBytes(text);
     if (!bytes) {
         return std::nullopt;

@@ -98,6 +98,8 @@ asUser korvane-cli "$people/cli" >/dev/null || fail "korvane-cli failed without 
 apt install "$gui_deb"
 entry=/usr/share/applications/org.korvane.Korvane.desktop
 grep -Eq '^Exec=korvane( %[fFuU])?$' "$entry" || fail "the menu entry does not start korvane by name: $(grep '^Exec=' "$entry")"
+said=$(asUser env -u DISPLAY korvane --version)
+[ "$said" = "korvane $version" ] || fail "korvane --version says \"$said\", the package is $version"
 desktop-file-validate "$entry" || fail "desktop-file-validate finds faults in $entry"
 # The window starts from the entry with the installed table, saves the user's edit (ё as
 # "jo") in their own table, and renames a file with Go!.

@@ -3,10 +3,12 @@
 // which; every row's tooltip shows its original name.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QColor>
 #include <QSignalSpy>
+#include <cerrno>
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
@@ -87,6 +89,31 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_EQ(::symlink("nowhere", f.file(n).c_str()), 0);
                      }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A second name of the same file (ln) is an entry like any other: the row is marked, Go! asks
+// about it as "File exists", and both names stay, as the command line's dry run and run say.
+TEST_F(ClashMarksTest, aHardLinkOfTheSameFile_isMarked_askedAbout_andBothNamesStay) {
+    folder_.write("work/мышь.doc", "mouse");
+    ASSERT_EQ(::link(workFile("мышь.doc").c_str(), workFile("mysh.doc").c_str()), 0);
+    put("кот.txt");
+    frmMain& w = startWindow();
+    EXPECT_TRUE(marked(w, QStringLiteral("мышь.doc")));
+    EXPECT_EQ(tip(w, QStringLiteral("мышь.doc")),
+              QStringLiteral("Original name: мышь.doc\nAnother file here is already called \"mysh.doc\""));
+    FolderSnapshot expected = snapshot();
+    expected.renamed("work/кот.txt", "work/kot.txt");
+
+    dialogs_.answerMessage(MessageAnswer::Ignore);
+    pressGo(w);
+
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              question(Failure::fromErrno(EEXIST), QStringLiteral("мышь.doc"), QStringLiteral("mysh.doc")));
+    EXPECT_TRUE(sameEntries(expected, snapshot()));
+    struct stat status {};
+    ASSERT_EQ(::stat(workFile("mysh.doc").c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 2u);
+}
 
 TEST_F(ClashMarksTest, editingOneProposalToAFreeName_clearsBothMarks_andTheViewHearsOfBoth) {
     put("мышь.doc");

@@ -252,21 +252,13 @@ std::vector<FolderCase> folderCases() {
          .rows = {{"мыш", "mysh"}, {"мышь", "mysh"}},
          .questions = {{eExists, "мышь", "mysh"}},
          .changes = {{C::Rename, "мыш", "mysh"}}},
-        // A sub-folder "a" exists, so "a/b" would be a real place if it were taken as a path,
-        // and "../escape" would land beside the work folder, inside the snapshot.
-        {.label = "proposalsEditedToLeaveTheFolder_areRefused_spacesOnlyIsRenamed",
-         .setup =
-             [](const std::string& work) {
-                 EXPECT_EQ(::mkdir((work + "/a").c_str(), 0755), 0);
-                 files({"два", "один", "пять", "три", "четыре"})(work);
-                 return std::string();
-             },
-         .rows = {{"два", "dva"}, {"один", "odin"}, {"пять", "pyat"}, {"три", "tri"}, {"четыре", "chetyre"}},
-         .edits = {{"два", "../escape"}, {"один", "a/b"}, {"пять", "."}, {"три", ".."}, {"четыре", "   "}},
-         .questions = {{badFileNameFailure, "два", "../escape"},
-                       {badFileNameFailure, "один", "a/b"},
-                       {badFileNameFailure, "пять", "."},
-                       {badFileNameFailure, "три", ".."}},
+        // Edit refuses a "/" (the unfit-name marks' test shows it, and a "/" from a table
+        // reaching Go!); "." and ".." get through Edit and are refused by the run.
+        {.label = "proposalsEditedToNameNoFile_areRefused_spacesOnlyIsRenamed",
+         .setup = files({"пять", "три", "четыре"}),
+         .rows = {{"пять", "pyat"}, {"три", "tri"}, {"четыре", "chetyre"}},
+         .edits = {{"пять", "."}, {"три", ".."}, {"четыре", "   "}},
+         .questions = {{badFileNameFailure, "пять", "."}, {badFileNameFailure, "три", ".."}},
          .changes = {{C::Rename, "четыре", "   "}}},
     };
 }

@@ -208,7 +208,8 @@ struct NamelessCase {
     const char* label = "";
     std::string zh;  // the Latin text of ж in Letters.txt
     std::function<Failure()> failure{};
-    std::string proposed;  // "жук" becomes this
+    std::string proposed;          // "жук" becomes this
+    std::string shown = proposed;  // how the question shows it
 };
 
 void PrintTo(const NamelessCase& c, std::ostream* out) {
@@ -237,7 +238,8 @@ TEST_P(TableTextThatMakesNoName, isRefusedAtGo_andTheFileKeepsItsName) {
 
     EXPECT_TRUE(sameEntries(before, snapshot()));
     ASSERT_EQ(dialogs_.shown().size(), 1u);
-    EXPECT_EQ(dialogs_.shown()[0].text, question(c.failure(), QStringLiteral("жук"), proposed));
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              question(c.failure(), QStringLiteral("жук"), QString::fromStdString(c.shown)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TableTextThatMakesNoName,
@@ -245,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TableTextThatMakesNoName,
                                                         [] { return Failure::fromErrno(ENAMETOOLONG); },
                                                         std::string(300, 'z') + "uk"},
                                            NamelessCase{"nul", std::string("z\0z", 3), badFileNameFailure,
-                                                        std::string("z\0zuk", 5)},
+                                                        std::string("z\0zuk", 5), "z\\u0000zuk"},
                                            NamelessCase{"slash", "z/", badFileNameFailure, "z/uk"}),
                          [](const ::testing::TestParamInfo<NamelessCase>& info) {
                              return std::string(info.param.label);

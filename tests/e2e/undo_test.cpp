@@ -33,7 +33,7 @@ protected:
         int i = 0;
         for (const std::string& name : names) {
             const std::string path = workFile(name);
-            std::ofstream(path, std::ios::binary) << "the bytes of " << name << std::string(i * 997, 'x');
+            std::ofstream(path, std::ios::binary) << "the bytes of " << name << std::string(static_cast<std::size_t>(i) * 997, 'x');
             fs::permissions(path, i % 3 == 0   ? fs::perms(0600)
                                   : i % 3 == 1 ? fs::perms(0644)
                                                : fs::perms(0755));
@@ -225,11 +225,21 @@ TEST_F(UndoOnWindow, aFailingStep_asksAbortRetryIgnoreOverTheProgressWindow_retr
     EXPECT_EQ(dialogs_.pending(), 0u);
 
     EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(undoButton(w).isEnabled()) << "what was ignored is said, not offered again";
+    EXPECT_TRUE(undoButton(w).isEnabled()) << "what was ignored is said, and offered again";
     ASSERT_TRUE(setImmutable(workFile("4 Foto.jpg"), false));
     FolderSnapshot expected = before;
     expected.copied("work/4 Фото.jpg", "work/4 Foto.jpg");
     EXPECT_TRUE(sameEntries(expected, snapshot()));
+
+    // Once the copy is freed, the next Undo takes back that step alone.
+    dialogs_.answerMessage([&](const ShownBox& box) {
+        EXPECT_EQ(box.text, QStringLiteral("Undo the last run: 0 renamed, 1 copied?"));
+        return MessageAnswer::Yes;
+    });
+    pressUndo(w);
+    EXPECT_EQ(dialogs_.pending(), 0u);
+    EXPECT_TRUE(sameEntries(before, snapshot()));
+    EXPECT_FALSE(undoButton(w).isEnabled());
 }
 
 // Abort stops where it is; what is left stays in the journal, and the next Undo offers

@@ -162,15 +162,15 @@ TEST_P(RenameTest, ontoAnExistingName_failsWithEexistAndBothFilesKeepTheirConten
     EXPECT_TRUE(S_ISLNK(statusOf(folder.file("Ssylka")).st_mode));
 }
 
-// A rename by link that was killed between its two calls leaves two names for one file; the
-// next rename of it finishes the job instead of failing on the clash.
-TEST_P(RenameTest, twoNamesOfOneFile_areLeftAsTheNewNameAlone) {
+// Two names of one file (ln) are the user's: the new name is taken like any other, and both
+// stay. Only the journal can tell a rename by link that a kill cut off (journal/run_recovery.h).
+TEST_P(RenameTest, twoNamesOfOneFile_areAClash_andBothStay) {
     folder.write("Отчёт.txt", "report");
     ASSERT_EQ(link(folder.file("Отчёт.txt").c_str(), folder.file("Otchyot.txt").c_str()), 0);
-    rename("Отчёт.txt", "Otchyot.txt");
-    EXPECT_THAT(folder.entries(), ElementsAre("Otchyot.txt"));
+    EXPECT_EQ(failureOf([&] { rename("Отчёт.txt", "Otchyot.txt"); }).number(), EEXIST);
+    EXPECT_THAT(folder.entries(), ElementsAre("Otchyot.txt", "Отчёт.txt"));
     EXPECT_EQ(folder.read("Otchyot.txt"), "report");
-    EXPECT_EQ(statusOf(folder.file("Otchyot.txt")).st_nlink, 1U);
+    EXPECT_EQ(statusOf(folder.file("Otchyot.txt")).st_nlink, 2U);
 }
 
 TEST_P(RenameTest, aMissingSource_failsWithEnoent) {

@@ -120,7 +120,8 @@ TEST_F(LinkCopyTest, asRoot_aCopyHasItsSourcesOwnerGroupAndMode) {
         mode_t mode;
     };
     FolderHandle folder(work());
-    for (const Case& c : {Case{0, kShadowLike, 0640}, Case{kNobody, kNogroup, 0600}, Case{kNobody, 0, 0604}}) {
+    for (const Case& c :
+         {Case{0, kShadowLike, 0640}, Case{kNobody, kNogroup, 0600}, Case{kNobody, 0, 0604}}) {
         SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group));
         write(workFile("Тень"), "hashes", c.mode);
         ASSERT_EQ(::chown(workFile("Тень").c_str(), c.owner, c.group), 0);
@@ -227,7 +228,8 @@ TEST_F(LinkCopyTest, aFileSwappedWithALinkWhileItIsCopied_neverGivesTheLinksTarg
     stop = true;
     swapper.join();
     std::cout << "runs " << kRuns << ", swaps " << swaps << ": " << fileCopies << " copies of the file, "
-              << linkCopies << " links, " << failures << " failures, " << leaks << " leaks of the target's bytes\n";
+              << linkCopies << " links, " << failures << " failures, " << leaks
+              << " leaks of the target's bytes\n";
     RecordProperty("runs", kRuns);
     RecordProperty("leaks", leaks);
     EXPECT_EQ(leaks, 0);

@@ -44,7 +44,7 @@ using testing::FuseImage;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 
 std::vector<std::string> rawNames(const NameList& names) {
     std::vector<std::string> raw;
@@ -147,7 +147,7 @@ TEST_P(RemovableMedia, listFiles_seesCyrillicNamesPutOnTheImage) {
 TEST_P(RemovableMedia, renameAndCopy_giveExactlyTheProposedNames_andTheCopyEqualsItsSourceByteForByte) {
     FuseImage& image = mountImage();
     MOUNT_OR_SKIP(image);
-    const std::string photo = randomBytes(700 * 1024, 1);
+    const std::string photo = randomBytes(std::size_t{700} * 1024, 1);
     const std::string report = randomBytes(3000, 2);
     const std::string song = randomBytes(50000, 3);
     ASSERT_TRUE(image.put({{"Фото на память.jpg", photo}, {"Отчёт за год.doc", report}, {"Ёлка.mp3", song}}))
@@ -216,7 +216,7 @@ TEST_P(RemovableMedia, anExistingNewName_isNeverReplaced_evenInAnotherCase) {
 TEST_P(RemovableMedia, aCopyOntoAFullDisk_failsWithEnospc_andLeavesNothingBehind) {
     FuseImage& image = mountImage(4);
     MOUNT_OR_SKIP(image);
-    const std::string photo = randomBytes(600 * 1024, 4);
+    const std::string photo = randomBytes(std::size_t{600} * 1024, 4);
     ASSERT_TRUE(image.put("Фото.jpg", photo)) << image.why();
     ASSERT_TRUE(image.fill("Filler.bin")) << image.why();
     FolderHandle handle(image.root());
@@ -529,9 +529,10 @@ INSTANTIATE_TEST_SUITE_P(Local, LocalDisks, ::testing::Values(LocalDisk::working
                              return std::string(info.param == LocalDisk::tmpfs ? "tmpfs" : "workingDisk");
                          });
 
-// Where a rename by link stopped between its two calls, the file has both names; the next rename
-// of it finishes the job.
-TEST(RemovableMediaLimits, aRenameByLinkInterruptedBetweenItsSteps_isFinishedByTheNextRename) {
+// Two names of one file that the user made are a clash where renames go by link too (ntfs-3g):
+// both stay. A rename by link that a kill cut off is finished from the journal's record of it
+// (tests/journal/interrupted_run_test.cpp).
+TEST(RemovableMediaLimits, twoNamesOfOneFileThatTheUserMade_areAClashWhereRenamesGoByLink) {
     FuseImage image(FuseFileSystem::ntfs);
     MOUNT_OR_SKIP(image);
     ASSERT_TRUE(image.put("Отчёт.txt", "report")) << image.why();
@@ -539,9 +540,9 @@ TEST(RemovableMediaLimits, aRenameByLinkInterruptedBetweenItsSteps_isFinishedByT
         << std::strerror(errno);
     {
         FolderHandle handle(image.root());
-        handle.renameFile("Отчёт.txt", "Otchyot.txt");
+        EXPECT_EQ(failureOf([&] { handle.renameFile("Отчёт.txt", "Otchyot.txt"); }).number(), EEXIST);
     }
-    EXPECT_THAT(entriesOf(image), ElementsAre("Otchyot.txt"));
+    EXPECT_THAT(entriesOf(image), ElementsAre("Otchyot.txt", "Отчёт.txt"));
     EXPECT_EQ(contentOf(image.file("Otchyot.txt")), "report");
 }
 

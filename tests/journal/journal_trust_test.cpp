@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/failure.h"
@@ -71,7 +73,8 @@ TEST_F(ForgedJournalTest, aStepNamingAPath_refusesTheWholeJournal_andNothingIsTo
         std::string victim;  // the file the name reaches
     };
     const std::vector<Case> cases = {
-        {"an absolute copy", JournalAction::copy, "Жук.txt", root_.file("outside/victim.txt"), "outside/victim.txt"},
+        {"an absolute copy", JournalAction::copy, "Жук.txt", root_.file("outside/victim.txt"),
+         "outside/victim.txt"},
         {"a copy up and out", JournalAction::copy, "Жук.txt", "../outside/victim.txt", "outside/victim.txt"},
         {"a copy into a subfolder", JournalAction::copy, "Жук.txt", "sub/victim.txt", "work/sub/victim.txt"},
         {"a rename back out", JournalAction::rename, "../outside/taken.txt", "sub/victim.txt",
@@ -192,6 +195,23 @@ TEST_F(JournalFolderTrustTest, theUsersOwnJournalFolderOpenToOthers_isMadePrivat
     ASSERT_EQ(::stat(journalFolder().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_TRUE(readRunJournal(folder_.path()));
+}
+
+// The window asks at every rebuild, and keeps what it read while the journal is unchanged:
+// a folder opened to others since is refused at once, and believed again once closed.
+TEST_F(JournalFolderTrustTest, theWindowsCheck_followsTheFoldersTrust) {
+    ASSERT_EQ(runOnce(), "");
+    // Past the tick of the file system's clock in which the journal was written, so that the
+    // check keeps what it reads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    UndoCheck check;
+    EXPECT_TRUE(check.lastRunCanBeUndone(folder_.path()));
+    ASSERT_EQ(::chmod(state_.path().c_str(), 0777), 0);
+    EXPECT_EQ(refusal([&] { check.lastRunCanBeUndone(folder_.path()); }),
+              "The journal of the last run in this folder cannot be used: others can write to the folder \"" +
+                  state_.path() + "\"");
+    ASSERT_EQ(::chmod(state_.path().c_str(), 0700), 0);
+    EXPECT_TRUE(check.lastRunCanBeUndone(folder_.path()));
 }
 
 // Without XDG_STATE_HOME the journals live below the home, and every folder from the home

@@ -62,6 +62,35 @@ void writeAll(const std::string& path, const std::string& bytes) {
 }
 
 // A record line as the journal writes it: the fields and their CRC-32.
+// The entries of the journals' folder but the folders' lock files, which stay once made.
+std::vector<std::string> journalFolderEntries() {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(journalFolder())) {
+        if (!entry.path().string().ends_with(".lock")) {
+            left.push_back(entry.path().string());
+        }
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// The B records of the journal a run is writing and has not yet put in place (no step has
+// touched a file): its one temporary's.
+std::vector<std::string> beginRecordsOfTemporary(const std::string& journal) {
+    std::vector<std::string> records;
+    for (const std::string& path : journalFolderEntries()) {
+        if (path.starts_with(journal + ".") && path.size() == journal.size() + 7) {
+            std::istringstream lines(readAll(path));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with("B ")) {
+                    records.push_back(line);
+                }
+            }
+        }
+    }
+    return records;
+}
+
 std::string recordLine(const std::string& fields) {
     char crc[12];
     std::snprintf(
@@ -186,17 +215,14 @@ TEST_F(RunJournalTest, aTemporaryAKilledRunLeft_isRemovedByTheNextRun_aFreshOneA
 TEST_F(RunJournalTest, plannedSteps_areJournaledAheadAndEachMadeOneIsDone) {
     const FileIdentity zhuk = identityOf(folder_.file("Жук.txt"));
     {
-        FileIdentity mysh;
         FolderHandle handle(folder_.path());
         RunJournal journal(handle);
         journal.plan(JournalAction::rename,
                      {{"Жук.txt", "Zhuk.txt"}, {"Мышь.doc", "Mysh.doc"}, {"Фото.jpg", "Foto.jpg"}});
-        // The plan alone is on the disk before any file is touched.
-        const std::optional<RunJournalContents> ahead = readRunJournal(folder_.path());
-        ASSERT_TRUE(ahead);
-        ASSERT_EQ(ahead->steps.size(), 3u);
-        EXPECT_FALSE(ahead->steps[0].made);
-        EXPECT_EQ(ahead->steps[0].source, zhuk);
+        // The plan alone is written before any file is touched, and the last journal is still in
+        // place: nothing has changed yet.
+        EXPECT_EQ(beginRecordsOfTemporary(journalPath()).size(), 3u);
+        EXPECT_FALSE(fs::exists(journalPath()));
 
         journal.renameFile("Жук.txt", "Zhuk.txt");
         EXPECT_THROW(journal.renameFile("Мышь.doc", "Mysh.doc"), Failure);
@@ -299,10 +325,9 @@ TEST_F(RunJournalTest, plansNeverAhead_areWrittenBeforePlanReturnsOnTheCallersTh
     const auto before = threads();
     journal.plan(JournalAction::copy, steps, JournalAhead::never);
     EXPECT_EQ(threads(), before) << "no thread of the journal's own";
-    const std::optional<RunJournalContents> ahead = readRunJournal(folder_.path());
-    ASSERT_TRUE(ahead);
-    ASSERT_EQ(ahead->steps.size(), 600u);
-    EXPECT_EQ(ahead->steps.back().newName, "Fayl 599.txt");
+    const std::vector<std::string> ahead = beginRecordsOfTemporary(journalPath());
+    ASSERT_EQ(ahead.size(), 600u);
+    EXPECT_TRUE(ahead.back().starts_with("B 599 copy ")) << ahead.back();
     EXPECT_THROW(journal.copyFile("Жук.txt", "Zhuk.txt"), Failure);
 }
 
@@ -326,7 +351,7 @@ TEST_F(RunJournalTest, aRunThatChangesNothingKeepsTheLastJournal_aRunThatDoesRep
     ASSERT_TRUE(journal);
     ASSERT_EQ(journal->steps.size(), 1u);
     EXPECT_EQ(journal->steps[0].newName, "Mysh2.doc");
-    EXPECT_EQ(fs::directory_iterator(journalFolder())->path(), journalPath()) << "no temporary left";
+    EXPECT_EQ(journalFolderEntries(), std::vector{journalPath()}) << "no temporary left";
 }
 
 // A run that changed nothing leaves the folder's journal as the run before it left it (or
@@ -400,10 +425,7 @@ TEST_P(KeptJournal, aRunThatChangedNothing_leavesTheJournalOfTheRunBeforeIt) {
         secondRun(c);
     }
 
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(journalFolder())) {
-        left.push_back(entry.path().string());
-    }
+    const std::vector<std::string> left = journalFolderEntries();
     const bool journalLeft = c.runBefore || c.changesOne;
     EXPECT_EQ(left, journalLeft ? std::vector{journalPath()} : std::vector<std::string>())
         << "no side file and no temporary left";
@@ -467,11 +489,7 @@ TEST_F(RunJournalTest, journalsKeptByOneSyncer_areWholeWhenItEnds_andReplaceTheL
     ASSERT_TRUE(other);
     ASSERT_EQ(other->steps.size(), 2u);
     EXPECT_EQ(other->steps[1].made, identityOf(second.file("Yula2.txt")));
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(journalFolder())) {
-        left.push_back(entry.path().string());
-    }
-    std::sort(left.begin(), left.end());
+    const std::vector<std::string> left = journalFolderEntries();
     std::vector<std::string> journals = {journalPath(), journalPathFor(second.path())};
     std::sort(journals.begin(), journals.end());
     EXPECT_EQ(left, journals) << "no temporary and no replaced journal left";
@@ -523,7 +541,7 @@ TEST_F(RunJournalTest, aJournalThatCannotBeTrusted_isRefusedSayingWhy) {
              std::string text = readAll(p);
              const std::string header = text.substr(0, text.find('\n'));
              std::string fields = header.substr(0, header.rfind(' '));
-             fields[std::string("korvane-journal ").size()] = '2';
+             fields[std::string("korvane-journal ").size()] = static_cast<char>('0' + kJournalVersion + 1);
              writeAll(p, recordLine(fields) + text.substr(text.find('\n') + 1));
          },
          "it was written by a newer version of Korvane"},
@@ -594,7 +612,7 @@ TEST_F(RunJournalTest, aFolderWithoutAJournal_hasNoLastRun) {
 // record does not fit is not made; a record cut off by the full disk must not run into the
 // next one, or the journal would be refused and no step of the run could be taken back.
 TEST_F(RunJournalTest, aJournalThatRunsOutOfRoom_stopsTheStepAndStaysWhole) {
-    const testing::ScopedMount disk = testing::ScopedMount::tmpfs(state_.path(), 64 * 1024);
+    const testing::ScopedMount disk = testing::ScopedMount::tmpfs(state_.path(), std::size_t{64} * 1024);
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
     }

@@ -89,7 +89,37 @@ TEST_F(FolderWithEveryKindOfEntry, listFolder_givesInOnePassWhatListFilesAndList
     EXPECT_EQ(rawNames(listing.files), rawNames(listFiles(folder.path())));
     EXPECT_EQ(rawNames(listing.subfolders), rawNames(listSubfolders(folder.path())));
     for (const NameView file : listing.files) {
-        EXPECT_EQ(file.text, decodeFileName(file.raw)) << file.raw;
+        EXPECT_EQ(file.text, decodeFileName(file.raw)) << file.raw;  // no reading prevails
+    }
+}
+
+// A folder of an old archive in KOI8-R: its short names, which alone read as Windows-1251,
+// are read as the folder's other names, by every listing alike, its sub-folders' names as
+// its files' ones.
+TEST(FolderListing, readsTheNamesOfAFolderTogether) {
+    TempFolder folder;
+    // KOI8-R: "Отчёт за квартал.doc", "Фотографии с дачи.jpg", "Договор аренды.pdf",
+    // "юг.pdf" (alone: "АЗ.pdf"), and the folder "СМС".
+    for (const char* name : {"\xef\xd4\xde\xa3\xd4 \xda\xc1 \xcb\xd7\xc1\xd2\xd4\xc1\xcc.doc",
+                             "\xe6\xcf\xd4\xcf\xc7\xd2\xc1\xc6\xc9\xc9 \xd3 \xc4\xc1\xde\xc9.jpg",
+                             "\xe4\xcf\xc7\xcf\xd7\xcf\xd2 \xc1\xd2\xc5\xce\xc4\xd9.pdf", "\xc0\xc7.pdf"}) {
+        folder.write(name, "");
+    }
+    folder.makeFolder("\xf3\xed\xf3");
+    ASSERT_EQ(decodeFileName("\xc0\xc7.pdf"), U"АЗ.pdf");
+    ASSERT_NE(decodeFileName("\xf3\xed\xf3"), U"СМС");
+    std::map<std::u32string, NameReading> read;
+    for (const NameView file : listFiles(folder.path())) {
+        read[std::u32string(file.text)] = file.reading;
+    }
+    EXPECT_EQ(read.count(U"юг.pdf"), 1u);
+    EXPECT_EQ(read[U"юг.pdf"], NameReading{Encoding::Koi8R});
+    const FolderListing listing = listFolder(folder.path());
+    ASSERT_EQ(listing.subfolders.size(), 1u);
+    EXPECT_EQ(listing.subfolders[0].text, U"СМС");
+    EXPECT_EQ(listSubfolders(folder.path())[0].text, U"СМС");
+    for (std::size_t i = 0; i < listing.files.size(); ++i) {
+        EXPECT_EQ(listing.files[i].text, listFiles(folder.path())[i].text);
     }
 }
 

@@ -15,7 +15,8 @@ void put(const std::string& name, const std::optional<std::string>& value) {
 
 }  // namespace
 
-ScopedEnvironment::ScopedEnvironment(std::vector<std::pair<std::string, std::optional<std::string>>> values) {
+ScopedEnvironment::ScopedEnvironment(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& values) {
     for (const auto& [name, value] : values) {
         const char* old = std::getenv(name.c_str());
         previous_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);

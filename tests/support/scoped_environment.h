@@ -11,7 +11,7 @@ namespace korvane::testing {
 class ScopedEnvironment {
 public:
     // Each variable gets its value, or is unset where the value is nullopt.
-    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::optional<std::string>>> values);
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& values);
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;

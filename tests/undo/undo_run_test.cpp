@@ -197,6 +197,17 @@ TEST_F(UndoRunTest, aRunCutOffByACrash_isTakenBackAsFarAsItWent) {
     EXPECT_EQ(after.entries().at("Yozh.txt").bytes, "ёж");
 }
 
+// What the undo says of a file it left alone names it escaped: a name cannot add a line to
+// the list, or turn its text around.
+TEST_F(UndoRunTest, whatIsLeftAlone_isNamedEscaped) {
+    make("Жук\r\n\u202E.txt", "жук");
+    run({{false, "Жук\r\n\u202E.txt", "Zhuk\r\n\u202E.txt"}});
+    make("Жук\r\n\u202E.txt", "another file under the old name");
+    EXPECT_EQ(notChangedBackMessage(undo().notChangedBack),
+              "1 file was not changed back:\n"
+              "Zhuk\\r\\n\\u202E.txt: its old name \"Жук\\r\\n\\u202E.txt\" is taken");
+}
+
 // A copy of a link is a link with the source's text, taken back only while it is still that
 // link with that text beside its unchanged source.
 TEST_F(UndoRunTest, aCopyOfALink_isRemovedOnlyWhileItIsThatLinkWithThatText) {
@@ -205,7 +216,9 @@ TEST_F(UndoRunTest, aCopyOfALink_isRemovedOnlyWhileItIsThatLinkWithThatText) {
     fs::create_symlink("/etc/passwd", folder_.file("Вовне"));
     fs::create_symlink("Чай.txt", folder_.file("Третья"));
     fs::create_symlink("Чай.txt", folder_.file("Четвёртая"));
-    run({{true, "Ссылка", "Ssylka"}, {true, "Вовне", "Vovne"}, {true, "Третья", "Tretya"},
+    run({{true, "Ссылка", "Ssylka"},
+         {true, "Вовне", "Vovne"},
+         {true, "Третья", "Tretya"},
          {true, "Четвёртая", "Chetvyortaya"}});
     EXPECT_EQ(fs::read_symlink(folder_.file("Vovne")), "/etc/passwd");
     // Made anew with another text: not the run's copy.
@@ -307,6 +320,38 @@ TEST_F(UndoRunTest, aRenameBackThatTheFileSystemRefuses_isAskedAboutAndIgnoredLe
               std::string("1 file was not changed back:\nZhuk.txt: ") + std::strerror(EPERM));
     EXPECT_TRUE(folder_.exists("Zhuk.txt"));
     EXPECT_FALSE(folder_.exists("Жук.txt"));
+}
+
+// A step that failed and was passed over (Ignore) is not lost: the journal keeps it beside the
+// marks of the steps taken back, Undo is offered for it alone, and takes it back once the file
+// is freed.
+TEST_F(UndoRunTest, aStepThatFailedAndWasIgnored_staysForTheNextUndo) {
+    make("Жук.txt", "жук");
+    make("Юла.txt", "юла");
+    make("Фото.jpg", "фото");
+    const FolderSnapshot before = FolderSnapshot::of(folder_.path());
+    run({{false, "Жук.txt", "Zhuk.txt"}, {false, "Юла.txt", "Yula.txt"}, {true, "Фото.jpg", "Foto.jpg"}});
+    {
+        testing::Immutable locked(folder_.file("Yula.txt"));
+        if (!locked.ok()) {
+            GTEST_SKIP() << "cannot make a file immutable here: " << locked.why();
+        }
+        const UndoResult result = undo(UndoAnswer::Ignore);
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_EQ(asked_[0], std::strerror(EPERM));
+        EXPECT_EQ(notChangedBackMessage(result.notChangedBack),
+                  std::string("1 file was not changed back:\nYula.txt: ") + std::strerror(EPERM));
+        EXPECT_TRUE(lastRunCanBeUndone(folder_.path()));
+        const std::optional<UndoPlan> left = planUndo(folder_.path());
+        ASSERT_TRUE(left);
+        EXPECT_EQ(undoQuestion(*left), "Undo the last run: 1 renamed, 0 copied?");
+    }
+    asked_.clear();
+    const UndoResult result = undo(UndoAnswer::Abort);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
+    EXPECT_TRUE(testing::sameEntries(before, FolderSnapshot::of(folder_.path())));
+    EXPECT_FALSE(fs::exists(journalPathFor(folder_.path())));
 }
 
 // The window's check keeps the journal it read; no change of the journal or of the folder

@@ -115,7 +115,7 @@ QVariant CheckListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return rows_.text(index.row());
+            return shownText(rows_.text(index.row()));
         case Qt::CheckStateRole:
             if (checkable_) {
                 return rows_.checked(index.row()) ? Qt::Checked : Qt::Unchecked;

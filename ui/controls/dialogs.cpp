@@ -1,6 +1,8 @@
 #include "ui/controls/dialogs.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,9 +15,11 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -44,7 +48,8 @@ int widestContents(const QWidget* owner, const QLayout& layout) {
 // box's text.
 class BoxText : public QTextEdit {
 public:
-    explicit BoxText(const QString& text) {
+    // Shows `shown` where given (a text shortened for the box), and is heard as `text`.
+    explicit BoxText(const QString& text, const QString& shown = {}) {
         setReadOnly(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setFocusPolicy(Qt::ClickFocus);
@@ -56,8 +61,11 @@ public:
         colours.setColor(QPalette::Base, colours.color(QPalette::Window));
         setPalette(colours);
         document()->setDocumentMargin(0);
-        setPlainText(text);
+        setPlainText(shown.isNull() ? text : shown);
         setAccessibleName(text);
+        if (!shown.isNull() && shown != text) {
+            setToolTip(text);
+        }
     }
 
     // As wide as its longest line, up to `widest`, and as high as its lines then are.
@@ -77,14 +85,68 @@ public:
     }
 };
 
+// The widest a word of a message may be, in average characters: a longer one (a file name
+// of 255 bytes has no space to break at) is shortened in its middle with "…", so that the
+// box keeps a reasonable width and both ends of the name, its extension too, stay in sight.
+constexpr int kWidestWordChars = 60;
+
+QString shortenedLongWords(const QString& text, const QFontMetrics& metrics) {
+    const int widest = metrics.averageCharWidth() * kWidestWordChars;
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        QStringList words = line.split(u' ');
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) > widest) {
+                word = metrics.elidedText(word, Qt::ElideMiddle, widest);
+            }
+        }
+        line = words.join(u' ');
+    }
+    return lines.join(u'\n');
+}
+
+// A message box is an alert for a screen reader, as the desktop's own are: read out when it
+// appears, its text as its description.
+constexpr const char* kMessageBoxName = "messageBox";
+
+class AlertAccessible : public QAccessibleWidget {
+public:
+    explicit AlertAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description) {
+            if (auto* shown = widget()->findChild<QTextEdit*>(QStringLiteral("messageText"))) {
+                return shown->accessibleName();
+            }
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* alertAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("QDialog") && object != nullptr &&
+        object->objectName() == QLatin1String(kMessageBoxName)) {
+        return new AlertAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+void installAlertAccessible() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(alertAccessible); });
+}
+
 // A message box whose buttons stand in the order given, the first one the default.
 // (QMessageBox reorders buttons by role, which would move Abort to the end.)
 class MessageDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(MessageDialog)
+
 public:
     MessageDialog(QWidget* owner, const QString& text, MessageButtons buttons, MessageIcon icon)
         : QDialog(owner),
           escapeAnswers_(buttons != MessageButtons::AbortRetryIgnore),
           answer_(buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok) {
+        setObjectName(QLatin1String(kMessageBoxName));
+        installAlertAccessible();
         setWindowTitle(kAppTitle);
         setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
         if (!escapeAnswers_) {
@@ -106,7 +168,8 @@ public:
             body->addWidget(picture);
             iconRoom = size + std::max(body->spacing(), 0);
         }
-        auto* label = new BoxText(displayText(text));
+        const QString full = displayText(text);
+        auto* label = new BoxText(full, shortenedLongWords(full, QFontMetrics(font())));
         label->setObjectName(QStringLiteral("messageText"));
         body->addWidget(label, 1, Qt::AlignTop | Qt::AlignLeft);
 
@@ -163,6 +226,8 @@ private:
 // Cancel. Never wider than the screen it opens on: a long prompt wraps and a long text
 // scrolls in its field, so that the buttons stay in reach.
 class InputDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(InputDialog)
+
 public:
     InputDialog(QWidget* owner, const QString& prompt, const QString& defaultText) : QDialog(owner) {
         setObjectName(QStringLiteral("inputBox"));
@@ -198,8 +263,9 @@ public:
         const int widest = widestContents(owner, *layout);
         label->fitWithin(widest);
         const QFontMetrics metrics(field_->font());
-        const int wanted = std::max({kNarrowest, label->width(),
-                                     metrics.horizontalAdvance(defaultText) + 4 * metrics.averageCharWidth()});
+        const int wanted =
+            std::max({kNarrowest, label->width(),
+                      metrics.horizontalAdvance(defaultText) + 4 * metrics.averageCharWidth()});
         const QMargins margins = layout->contentsMargins();
         setMaximumWidth(widest + margins.left() + margins.right());
         resize(std::min(wanted, widest) + margins.left() + margins.right(), sizeHint().height());
@@ -218,6 +284,10 @@ private:
 MessageAnswer QtDialogs::message(QWidget* owner, const QString& text, MessageButtons buttons,
                                  MessageIcon icon) {
     MessageDialog box(owner, text, buttons, icon);
+    QTimer::singleShot(0, &box, [&box] {
+        QAccessibleEvent alert(&box, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    });
     box.exec();
     return box.answer();
 }

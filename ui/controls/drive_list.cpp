@@ -52,7 +52,7 @@ int DriveList::indexOfDrive(const std::string& drive) const {
 }
 
 void DriveList::addDrive(const std::string& drive) {
-    addItem(toQString(decodeFileName(drive)), bytes(drive));
+    addItem(shownText(decodeFileName(drive)), bytes(drive));
 }
 
 void DriveList::setDrive(const std::string& drive) {

@@ -47,7 +47,7 @@ bool isDriveText(const std::string& path) {
 }
 
 QString display(const std::string& raw) {
-    return toQString(decodeFileName(raw));
+    return shownText(decodeFileName(raw));
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void FolderList::showFolder(const std::string& folder) {
         start = end + 1;
     }
     for (const NameView sub : subfolders) {
-        auto* item = new QTreeWidgetItem(current, QStringList{toQString(sub.text)});
+        auto* item = new QTreeWidgetItem(current, QStringList{shownText(sub.text)});
         item->setData(0, kPathRole, bytes(joinPath(folder, std::string(sub.raw))));
         item->setIcon(0, closed);
     }

@@ -1,5 +1,9 @@
 #include "ui/controls/qt_text.h"
 
+#include <algorithm>
+
+#include "core/shown_name.h"
+
 namespace korvane {
 
 namespace {
@@ -20,6 +24,20 @@ void putUtf16(char32_t c, Put&& put) {
 }
 
 }  // namespace
+
+QString shownText(std::u32string_view text) {
+    return toQString(shownName(text));
+}
+
+QString shownText(QStringView text) {
+    // Every character to escape is in the Basic Multilingual Plane: a look at the units
+    // finds them, and the usual name goes back as it came.
+    if (std::none_of(text.begin(), text.end(),
+                     [](QChar unit) { return changesTheTextAround(unit.unicode()); })) {
+        return text.toString();
+    }
+    return toQString(shownName(text.toString().toStdU32String()));
+}
 
 QString qStringFromUtf8(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

@@ -2,6 +2,8 @@
 // screen with every button in reach, and the name is shown (and copied) as it is; each button
 // and key gives its answer.
 
+#include "ui/controls/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -16,8 +18,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-#include "ui/controls/dialogs.h"
 
 namespace korvane {
 namespace {
@@ -43,7 +43,8 @@ QString withInputBox(const QString& prompt, const QString& defaultText,
 
 MessageAnswer withMessageBox(const QString& text, MessageButtons buttons,
                              const std::function<void(QDialog&)>& inspect) {
-    return withBox([&] { return QtDialogs().message(nullptr, text, buttons, MessageIcon::Critical); }, inspect);
+    return withBox([&] { return QtDialogs().message(nullptr, text, buttons, MessageIcon::Critical); },
+                   inspect);
 }
 
 QPushButton* buttonOf(QDialog& box, const QString& text) {
@@ -56,14 +57,16 @@ QPushButton* buttonOf(QDialog& box, const QString& text) {
 }
 
 // The box and each of `buttons` lie within the screen's available area; the text shown is
-// `text` exactly, wrapped to more than `lines` lines.
+// `text` exactly (or, where given, `shownText`), in more than `lines` lines; a screen reader
+// hears `text`.
 void expectInReach(QDialog& box, const char* textName, const QString& text, int lines,
-                   std::initializer_list<const char*> buttons) {
+                   std::initializer_list<const char*> buttons, const QString& shownText = {}) {
     const QRect screen = box.screen()->availableGeometry();
     EXPECT_LE(box.frameGeometry().width(), screen.width());
     auto* shown = box.findChild<QTextEdit*>(QString::fromLatin1(textName));
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->toPlainText(), text) << "what is selected and copied is the text itself";
+    EXPECT_EQ(shown->toPlainText(), shownText.isNull() ? text : shownText)
+        << "what is selected and copied is the text itself";
     EXPECT_EQ(shown->accessibleName(), text);
     EXPECT_GT(shown->height(), lines * shown->fontMetrics().height()) << "the long name did not wrap";
     EXPECT_GE(shown->height(), static_cast<int>(shown->document()->size().height())) << "lines cut off";
@@ -127,7 +130,7 @@ TEST(InputBox, fieldIsNamedByItsPrompt) {
         {QStringLiteral("ж"), QStringLiteral("ж")},
     };
     for (const auto& [prompt, name] : cases) {
-        withInputBox(prompt, QStringLiteral("Zhuk.txt"), [&](QDialog& box) {
+        withInputBox(prompt, QStringLiteral("Zhuk.txt"), [&name = name](QDialog& box) {
             auto* field = box.findChild<QLineEdit*>();
             ASSERT_NE(field, nullptr);
             QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(field);
@@ -138,16 +141,31 @@ TEST(InputBox, fieldIsNamedByItsPrompt) {
     }
 }
 
-// The failure question of a run names both files: with the longest names it still fits, and
-// each of its buttons can be pressed.
-TEST(MessageBox, failureQuestionWithTheLongestNames_fitsTheScreen_everyButtonInReach) {
+// The failure question of a run names both files: with the longest names it stays narrow,
+// each name shortened in its middle (its start and its extension in sight), the whole text
+// in its tooltip and heard by a screen reader; each of its buttons can be pressed.
+TEST(MessageBox, failureQuestionWithTheLongestNames_shortensThemInTheMiddle_everyButtonInReach) {
     const QString question = QStringLiteral("Error 17: File exists\r\n\r\nRename\r\n") + kLongName +
                              QStringLiteral("\r\nto\r\n") + kLongLatin;
     const MessageAnswer answer = withMessageBox(question, MessageButtons::AbortRetryIgnore, [](QDialog& box) {
-        expectInReach(box, "messageText",
-                      QStringLiteral("Error 17: File exists\n\nRename\n") + kLongName + QStringLiteral("\nto\n") +
-                          kLongLatin,
-                      6, {"&Abort", "&Retry", "&Ignore"});
+        const QString full = QStringLiteral("Error 17: File exists\n\nRename\n") + kLongName +
+                             QStringLiteral("\nto\n") + kLongLatin;
+        auto* text = box.findChild<QTextEdit*>(QStringLiteral("messageText"));
+        ASSERT_NE(text, nullptr);
+        const QStringList lines = text->toPlainText().split(u'\n');
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_EQ(lines[0], QStringLiteral("Error 17: File exists"));
+        for (const int at : {3, 5}) {
+            const QString name = at == 3 ? kLongName : kLongLatin;
+            EXPECT_TRUE(lines[at].contains(QChar(0x2026))) << lines[at].toStdString();
+            EXPECT_LT(lines[at].size(), name.size());
+            EXPECT_EQ(lines[at].left(3), name.left(3));
+            EXPECT_TRUE(lines[at].endsWith(QStringLiteral(".txt")));
+        }
+        EXPECT_EQ(text->toolTip(), full);
+        expectInReach(box, "messageText", full, 5, {"&Abort", "&Retry", "&Ignore"}, text->toPlainText());
+        EXPECT_LT(box.width(), text->fontMetrics().horizontalAdvance(kLongLatin))
+            << "the box is as wide as the name";
         buttonOf(box, QStringLiteral("&Ignore"))->click();
     });
     EXPECT_EQ(answer, MessageAnswer::Ignore);
@@ -189,18 +207,18 @@ TEST_P(MessageBoxKeys, answerTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MessageBoxKeys,
-    ::testing::Values(KeyCase{"okEnter", MessageButtons::Ok, Qt::Key_Return, MessageAnswer::Ok},
-                      KeyCase{"okEsc", MessageButtons::Ok, Qt::Key_Escape, MessageAnswer::Ok},
-                      KeyCase{"yesNoEnter", MessageButtons::YesNo, Qt::Key_Return, MessageAnswer::Yes},
-                      KeyCase{"yesNoEsc", MessageButtons::YesNo, Qt::Key_Escape, MessageAnswer::No},
-                      KeyCase{"abortRetryIgnoreEnter", MessageButtons::AbortRetryIgnore, Qt::Key_Return,
-                              MessageAnswer::Abort},
-                      KeyCase{"abortRetryIgnoreEsc", MessageButtons::AbortRetryIgnore, Qt::Key_Escape,
-                              std::nullopt},
-                      // The text can be selected, and so take the focus: the keys still answer.
-                      KeyCase{"enterOnTheText", MessageButtons::AbortRetryIgnore, Qt::Key_Return,
-                              MessageAnswer::Abort, true},
-                      KeyCase{"escOnTheText", MessageButtons::YesNo, Qt::Key_Escape, MessageAnswer::No, true}),
+    ::testing::Values(
+        KeyCase{"okEnter", MessageButtons::Ok, Qt::Key_Return, MessageAnswer::Ok},
+        KeyCase{"okEsc", MessageButtons::Ok, Qt::Key_Escape, MessageAnswer::Ok},
+        KeyCase{"yesNoEnter", MessageButtons::YesNo, Qt::Key_Return, MessageAnswer::Yes},
+        KeyCase{"yesNoEsc", MessageButtons::YesNo, Qt::Key_Escape, MessageAnswer::No},
+        KeyCase{"abortRetryIgnoreEnter", MessageButtons::AbortRetryIgnore, Qt::Key_Return,
+                MessageAnswer::Abort},
+        KeyCase{"abortRetryIgnoreEsc", MessageButtons::AbortRetryIgnore, Qt::Key_Escape, std::nullopt},
+        // The text can be selected, and so take the focus: the keys still answer.
+        KeyCase{"enterOnTheText", MessageButtons::AbortRetryIgnore, Qt::Key_Return, MessageAnswer::Abort,
+                true},
+        KeyCase{"escOnTheText", MessageButtons::YesNo, Qt::Key_Escape, MessageAnswer::No, true}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditCase{"ok", QStringLiteral("Beetle.txt"), QStringLiteral("Beetle.txt")},
                       EditCase{"cancelOrEmpty", QString(), QStringLiteral("Zhuk.txt")},
                       EditCase{"spacesKept", QStringLiteral("  a b  "), QStringLiteral("  a b  ")},
-                      EditCase{"notTransliterated", QStringLiteral("Жук/2"), QStringLiteral("Жук/2")}),
+                      EditCase{"notTransliterated", QStringLiteral("Жук 2"), QStringLiteral("Жук 2")}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.label); });
 
 TEST_F(MainWindowTest, edit_withNoCurrentRow_showsNoBox) {

@@ -179,7 +179,7 @@ public:
                 if (e.folder) {
                     continue;
                 }
-                const auto holders = std::count_if(after.begin(), after.end(), [&](const auto& kv) {
+                const auto holders = std::count_if(after.begin(), after.end(), [&e = e](const auto& kv) {
                     return kv.second.content == e.content;
                 });
                 EXPECT_EQ(holders, 1) << "run " << run_ << ": the content of " << name;
@@ -193,10 +193,11 @@ public:
                 if (before_.count(name)) {
                     continue;
                 }
-                const bool fromItsRow = std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) {
-                    return r.proposed == name && before_.count(r.original) &&
-                           before_.at(r.original).content == e.content;
-                });
+                const bool fromItsRow =
+                    std::any_of(rows_.begin(), rows_.end(), [&, &name = name, &e = e](const Row& r) {
+                        return r.proposed == name && before_.count(r.original) &&
+                               before_.at(r.original).content == e.content;
+                    });
                 EXPECT_TRUE(fromItsRow) << "run " << run_ << ": " << name << " is no copy of its source";
             }
         }
@@ -238,7 +239,7 @@ private:
         std::string bytes = "run " + std::to_string(run_) + " " + tag + "\n";
         const int words = big ? 30000 + below(10000) : chance(0.2) ? below(50000) : below(800);
         for (int i = 0; i < words; ++i) {
-            const std::uint32_t w = random_();
+            const auto w = static_cast<std::uint32_t>(random_());
             bytes.append(reinterpret_cast<const char*>(&w), sizeof w);
         }
         return bytes;
@@ -344,18 +345,22 @@ private:
         }
         UndoCallbacks callbacks;
         int questions = 0;
+        bool ignored = false;  // a failure passed over: its step stays in the journal
         callbacks.ask = [&](const Failure&, const UndoStep&) {
             const double r = uniform();
             if (!injecting || r < 0.1) {
+                ignored = ignored || !injecting;
                 return injecting ? UndoAnswer::Abort : UndoAnswer::Ignore;
             }
-            return r < 0.35 && ++questions < 10 ? UndoAnswer::Retry : UndoAnswer::Ignore;
+            const UndoAnswer answer = r < 0.35 && ++questions < 10 ? UndoAnswer::Retry : UndoAnswer::Ignore;
+            ignored = ignored || answer == UndoAnswer::Ignore;
+            return answer;
         };
         callbacks.perform = [&](FolderHandle& folder, const UndoStep& step) {
             if (injecting) {
                 maybeFail(0.15);
             }
-            const std::optional<std::string> why = undoStep(folder, step);
+            std::optional<std::string> why = undoStep(folder, step);
             if (!why && undoneSteps_.insert(step.number).second) {
                 ++undone_;
                 if (step.action == JournalAction::rename) {
@@ -371,8 +376,8 @@ private:
         const UndoResult result = runUndo(*plan, callbacks);
         if (!result.aborted) {
             leftAlone_ += static_cast<int>(result.notChangedBack.size());
-            EXPECT_FALSE(fs::exists(journalPathFor(folder_)))
-                << "run " << run_ << ": a finished undo keeps its journal";
+            EXPECT_EQ(fs::exists(journalPathFor(folder_)), ignored)
+                << "run " << run_ << ": an undo keeps its journal exactly when a failure was passed over";
         }
         const Snapshot after = snapshot(folder_);
         EXPECT_EQ(after, model_) << "run " << run_ << (injecting ? ": undo" : ": second undo")
@@ -438,7 +443,7 @@ TEST(RunBatchFaults, onAFullDisk_failedCopiesLeaveNoPartialFile) {
     testing::TempFolder top;
     const std::string disk = top.file("disk");
     fs::create_directory(disk);
-    const testing::ScopedMount mount = testing::ScopedMount::tmpfs(disk, 1100 * 1024);
+    const testing::ScopedMount mount = testing::ScopedMount::tmpfs(disk, std::size_t{1100} * 1024);
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << mount.why();
     }

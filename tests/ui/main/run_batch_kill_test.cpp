@@ -81,7 +81,10 @@ bool copiedInPlannedRun(int i) {
 // The same run with the rows told to the journal ahead as Go! tells them: before a row's step,
 // unless the row was planned already in the same mode, the next checked rows in the row's
 // mode, 16 at first and twice as many each time up to 512, journaled at once on this thread.
-[[noreturn]] void runPlannedBatchAndDie(const std::string& folder) {
+// The run waits for its kill before the step of row `lastRow` + 2, so that however slowly the
+// test's own process is scheduled, the kill comes before the last row: somewhere from just
+// after row `lastRow` to that wait, a moment the test does not choose.
+[[noreturn]] void runPlannedBatchAndDie(const std::string& folder, int lastRow) {
     FolderHandle handle(folder);
     RunJournal journal(handle);
     int row = 0;
@@ -117,11 +120,18 @@ bool copiedInPlannedRun(int i) {
     ops.showProgress = ops.closeProgress = [] {};
     ops.writeProgress = [](double) {};
     ops.writeTitle = [](const std::string&) {};
+    const auto waitPastLastRow = [&] {
+        if (row > lastRow + 1) {
+            ::pause();
+        }
+    };
     ops.renameFile = [&](const std::string& from, const std::string& to) {
+        waitPastLastRow();
         planFromRow(JournalAction::rename);
         journal.renameFile(from, to);
     };
     ops.copyFile = [&](const std::string& from, const std::string& to) {
+        waitPastLastRow();
         planFromRow(JournalAction::copy);
         journal.copyFile(from, to);
     };
@@ -214,7 +224,7 @@ TEST(RunBatchKilled, plannedAheadAsGoPlans_undoFromTheJournalItLeft_restoresExac
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            runPlannedBatchAndDie(folder.path());
+            runPlannedBatchAndDie(folder.path(), doneRow);
         }
         while (!folder.exists(proposed(doneRow))) {
             int ignored = 0;

@@ -1,0 +1,254 @@
+#include "journal/run_recovery.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "core/failure.h"
+#include "fs/no_replace.h"
+#include "journal/folder_lock.h"
+#include "journal/journal_reader.h"
+#include "journal/journal_store.h"
+
+namespace korvane {
+namespace {
+
+std::optional<struct stat> statOf(int folderFd, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return status;
+    }
+    return std::nullopt;
+}
+
+bool isFile(const struct stat& status, const FileIdentity& file) {
+    return static_cast<std::uint64_t>(status.st_dev) == file.device &&
+           static_cast<std::uint64_t>(status.st_ino) == file.inode;
+}
+
+// Whether the entry `name` (whose status is `status`) is the file `file` describes: by device and
+// inode, or where those cannot be trusted by its size, time and fingerprint (isRecordedFile).
+bool isRecorded(int folderFd, const std::string& name, const struct stat& status, const FileIdentity& file,
+                bool byContent) {
+    return byContent ? isRecordedFile(folderFd, name, status, file, true) : isFile(status, file);
+}
+
+// An empty file or folder of the user's: what a reservation is until something is written to it.
+bool isEmptyOfOurs(const struct stat& status) {
+    if (status.st_uid != ::geteuid()) {
+        return false;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return status.st_size == 0 && status.st_nlink == 1;
+    }
+    return S_ISDIR(status.st_mode);  // rmdir removes it only while it is empty
+}
+
+void removeReservation(int folderFd, const std::string& name, const struct stat& status) {
+    ::unlinkat(folderFd, name.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0);
+}
+
+// Whether `a` and `b` name one regular file, `file`, by two names: one inode with two links, or
+// where inode numbers cannot be trusted (sshfs numbers each name as it meets it) two regular
+// files of more than one link that are both the recorded file by size, time and fingerprint.
+bool twoNamesOf(int folderFd, const std::string& a, const std::string& b, const FileIdentity& file,
+                bool byContent) {
+    const auto first = statOf(folderFd, a);
+    const auto second = statOf(folderFd, b);
+    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode) || first->st_nlink < 2 ||
+        second->st_nlink < 2) {
+        return false;
+    }
+    if (byContent) {
+        return isRecordedFile(folderFd, a, *first, file, true) &&
+               isRecordedFile(folderFd, b, *second, file, true);
+    }
+    return isFile(*first, file) && isFile(*second, file);
+}
+
+// The file that the step left under its new name: the one its D record names, or the renamed
+// file itself.
+std::optional<FileIdentity> madeBy(const JournalStep& step) {
+    if (step.made) {
+        return step.made;
+    }
+    if (step.action == JournalAction::rename) {
+        return step.source;
+    }
+    return std::nullopt;
+}
+
+void clearMovedAside(int folderFd, const JournalStep& step, bool byContent, std::vector<int>& finished) {
+    const auto aside = statOf(folderFd, step.movedAside);
+    if (!aside) {
+        return;
+    }
+    const auto original = statOf(folderFd, step.original);
+    if (step.made && (S_ISREG(aside->st_mode) || S_ISLNK(aside->st_mode)) &&
+        isRecordedFileMoved(folderFd, step.movedAside, *aside, *step.made, byContent) && original &&
+        isRecorded(folderFd, step.original, *original, step.source, byContent)) {
+        if (::unlinkat(folderFd, step.movedAside.c_str(), 0) == 0) {
+            finished.push_back(step.number);
+        }
+        return;
+    }
+    if (statOf(folderFd, step.newName) && isEmptyOfOurs(*aside)) {
+        removeReservation(folderFd, step.movedAside, *aside);  // the move never happened
+        return;
+    }
+    try {
+        renameNoReplace(folderFd, step.movedAside, step.newName);
+    } catch (const Failure&) {
+        // Left under the hidden name, never removed: it may be another program's file.
+    }
+}
+
+// The last journal that a run kept aside (keptPathFor) and did not put back, killed: put back in
+// place of the killed run's own when that one changed nothing, else removed. True when put back.
+bool putBackKept(int folderFd, const std::string& folder, const std::optional<RunJournalContents>& journal) {
+    const std::string path = journalPathFor(folder);
+    const std::string kept = keptPathFor(path);
+    struct stat keptStatus {};
+    if (::lstat(kept.c_str(), &keptStatus) != 0) {
+        return false;
+    }
+    if (journal && mayHaveChanged(folderFd, *journal)) {
+        ::unlink(kept.c_str());
+        return false;
+    }
+    if (::rename(kept.c_str(), path.c_str()) != 0) {
+        return false;
+    }
+    try {
+        readRunJournal(folder);
+    } catch (const Failure&) {
+        ::unlink(path.c_str());  // not a journal this program can use: no better than none
+        return false;
+    }
+    syncFolder(path.substr(0, path.rfind('/')));
+    return true;
+}
+
+}  // namespace
+
+std::vector<int> clearTraces(int folderFd, const RunJournalContents& journal) {
+    const bool byContent = journal.byContent;
+    std::vector<int> finished;
+    for (const JournalStep& step : journal.steps) {
+        if (step.undone) {
+            continue;
+        }
+        if (step.linkBegun && !step.made && step.action == JournalAction::rename &&
+            twoNamesOf(folderFd, step.original, step.newName, step.source, byContent)) {
+            ::unlinkat(folderFd, step.original.c_str(), 0);
+        }
+        if (step.reservationBegun && !step.made) {
+            const auto reserved = statOf(folderFd, step.newName);
+            if (reserved && !isRecorded(folderFd, step.newName, *reserved, step.source, byContent) &&
+                isEmptyOfOurs(*reserved)) {
+                removeReservation(folderFd, step.newName, *reserved);
+            }
+        }
+        const std::optional<FileIdentity> made = madeBy(step);
+        if (step.backLinkBegun && made && step.action == JournalAction::rename &&
+            twoNamesOf(folderFd, step.newName, step.original, *made, byContent) &&
+            ::unlinkat(folderFd, step.newName.c_str(), 0) == 0) {
+            finished.push_back(step.number);
+        }
+        if (step.backReservationBegun) {
+            const auto reserved = statOf(folderFd, step.original);
+            if (reserved && !(made && isRecorded(folderFd, step.original, *reserved, *made, byContent)) &&
+                isEmptyOfOurs(*reserved)) {
+                removeReservation(folderFd, step.original, *reserved);
+            }
+        }
+        if (!step.movedAside.empty()) {
+            clearMovedAside(folderFd, step, byContent, finished);
+        }
+    }
+    return finished;
+}
+
+bool mayHaveChanged(int folderFd, const RunJournalContents& journal) {
+    for (const JournalStep& step : journal.steps) {
+        if (step.made || step.undone) {
+            return true;
+        }
+        const auto now = statOf(folderFd, step.newName);
+        if (now && (step.action == JournalAction::copy ||
+                    isRecorded(folderFd, step.newName, *now, step.source, journal.byContent))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void recoverLastRun(int folderFd, const std::string& folder) {
+    const std::string path = journalPathFor(folder);
+    const std::string kept = keptPathFor(path);
+    removeOwnTemporaries(path);
+    std::optional<RunJournalContents> journal;
+    try {
+        journal = readRunJournal(folder);
+    } catch (const Failure&) {
+        ::unlink(kept.c_str());  // the journal in place is the last one, as it always was
+        return;
+    }
+    if (journal) {
+        const std::vector<int> finished = clearTraces(folderFd, *journal);
+        if (!finished.empty()) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat status {};
+            if (fd >= 0 && ::fstat(fd, &status) == 0 && isFile(status, journal->file) &&
+                ::ftruncate(fd, journal->completeBytes) == 0 && ::lseek(fd, 0, SEEK_END) >= 0) {
+                std::string records;
+                for (const int n : finished) {
+                    records += record("U " + std::to_string(n));
+                }
+                try {
+                    writeAll(fd, records);
+                    ::fdatasync(fd);
+                } catch (const Failure&) {
+                    // The steps are back; a later undo finds them so by looking.
+                }
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    putBackKept(folderFd, folder, journal);
+}
+
+bool putBackKeptJournal(const std::string& folder) {
+    const std::string path = journalPathFor(folder);
+    struct stat status {};
+    if (::lstat(keptPathFor(path).c_str(), &status) != 0) {
+        return false;  // the common case: one look
+    }
+    try {
+        const FolderLock lock(path, std::chrono::milliseconds(0));
+        const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0) {
+            return false;
+        }
+        std::optional<RunJournalContents> journal;
+        bool usable = true;
+        try {
+            journal = readRunJournal(folder);
+        } catch (const Failure&) {
+            usable = false;
+        }
+        const bool putBack = usable && putBackKept(folderFd, folder, journal);
+        ::close(folderFd);
+        return putBack;
+    } catch (const Failure&) {
+        return false;  // a run or an undo works in the folder: it is theirs to do
+    }
+}
+
+}  // namespace korvane
