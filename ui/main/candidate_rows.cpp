@@ -1,6 +1,9 @@
 #include "ui/main/candidate_rows.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QPainter>
+#include <QStyle>
 
 #include "core/code_pages.h"
 #include "core/name_reading.h"
@@ -84,6 +87,24 @@ QColor clashColour() {
     return {255, 0, 0};
 }
 
+QColor readableClashColour(const QColor& background) {
+    // Pure red on a light background; on a dark one (a dark palette) a light red, which
+    // keeps its contrast.
+    return background.lightnessF() < 0.5 ? QColor(255, 128, 128) : clashColour();
+}
+
+void ClashRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (!foreground.isValid() || foreground.value<QColor>() != clashColour()) {
+        return;
+    }
+    option->palette.setColor(QPalette::Text, readableClashColour(option->palette.color(QPalette::Base)));
+    // Selected, the row stays red: white on a dark red, in place of the highlight's colours.
+    option->palette.setColor(QPalette::Highlight, QColor(160, 0, 0));
+    option->palette.setColor(QPalette::HighlightedText, Qt::white);
+}
+
 QString CandidateRows::text(int row) const {
     return toQString(column_ == Column::original ? candidates_.originalText(row) : candidates_.proposed(row));
 }
@@ -117,7 +138,16 @@ QVariant CandidateRows::extra(int row, int role) const {
         case Qt::ForegroundRole:
             return column_ == Column::proposed && candidates_.clash(row).any() ? QVariant(clashColour())
                                                                                : QVariant();
+        case Qt::DecorationRole:
+            // A mark that is not colour alone: a warning sign before a row that clashes.
+            if (column_ == Column::proposed && candidates_.clash(row).any()) {
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            }
+            return {};
+        case Qt::AccessibleDescriptionRole:
         case Qt::ToolTipRole:
+            // A screen reader hears what the tooltip shows: the original name, how it was
+            // read, each clash.
             if (column_ == Column::proposed) {
                 return candidateToolTip(candidates_, row);
             }
