@@ -73,7 +73,8 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
         return {false, WIFEXITED(status) && WEXITSTATUS(status) == 3 ? "ptrace is not allowed here"
                                                                      : "the child did not start"};
     }
-    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    // A step may exec another program (korvane-cli): its exec is an event, not a signal to pass on.
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
     int seen = 0;
     int signal = 0;
     bool held = false;
@@ -96,6 +97,9 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
         }
         if (WIFSIGNALED(status)) {
             return {false, std::string("the child died of ") + strsignal(WTERMSIG(status))};
+        }
+        if (status >> 16 != 0) {
+            continue;  // a ptrace event (the exec)
         }
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
             signal = WSTOPSIG(status);  // passed on to the child
