@@ -187,7 +187,7 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal) {
     return false;
 }
 
-void recoverLastRun(int folderFd, const std::string& folder) {
+std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string& folder) {
     const std::string path = journalPathFor(folder);
     const std::string kept = keptPathFor(path);
     removeOwnTemporaries(path);
@@ -196,7 +196,7 @@ void recoverLastRun(int folderFd, const std::string& folder) {
         journal = readRunJournal(folder);
     } catch (const Failure&) {
         ::unlink(kept.c_str());  // the journal in place is the last one, as it always was
-        return;
+        return std::nullopt;
     }
     if (journal) {
         const std::vector<int> finished = clearTraces(folderFd, *journal);
@@ -221,7 +221,15 @@ void recoverLastRun(int folderFd, const std::string& folder) {
             }
         }
     }
-    putBackKept(folderFd, folder, journal);
+    if (putBackKept(folderFd, folder, journal) || !journal || journal->ended) {
+        return std::nullopt;
+    }
+    // A killed run's journal, which the next run goes on with: read again, as it is now.
+    try {
+        return readRunJournal(folder);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
 }
 
 bool putBackKeptJournal(const std::string& folder) {

@@ -456,7 +456,7 @@ TEST_F(UndoOnWindow, aJournalDamagedAfterTheButtonWasEnabled_isRefusedWithAMessa
     pressUndo(w);
     const ShownBox& refused = dialogs_.shown().back();
     EXPECT_EQ(refused.text, QStringLiteral("The journal of the last run in this folder cannot be used: "
-                                           "line 6 is damaged"));
+                                           "line 7 is damaged"));
     EXPECT_EQ(refused.buttons, MessageButtons::Ok);
     EXPECT_EQ(refused.icon, MessageIcon::Critical);
     EXPECT_TRUE(sameEntries(afterRun, snapshot()));

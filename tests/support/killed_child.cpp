@@ -89,7 +89,7 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
             return {false, std::string("lost the child: ") + std::strerror(errno)};
         }
         if (WIFEXITED(status)) {
-            KillOutcome outcome{false, {}, WEXITSTATUS(status)};
+            KillOutcome outcome{false, {}, WEXITSTATUS(status), seen};
             if (!held) {
                 outcome.why = "the child ended by itself, with " + std::to_string(WEXITSTATUS(status));
             }
@@ -117,13 +117,16 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
         if (namesAFile(call.number)) {
             call.path = stringOf(child, info.entry.args[1]);
         }
+        if (call.number == SYS_openat) {
+            call.flags = info.entry.args[2];
+        }
         if (!matches(call) || ++seen < nth) {
             continue;
         }
         if (what == AtCall::kill) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            return {true, ""};
+            return {true, "", -1, seen};
         }
         atCall();
         held = true;
