@@ -12,6 +12,7 @@
 
 #include "app/window_arguments.h"
 #include "core/failure.h"
+#include "l10n/translations.h"
 #include "names/folder_read_ahead.h"
 #include "ui/controls/dialogs.h"
 #include "ui/main/frm_main.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     WindowArguments arguments;
     {
         const QCoreApplication reader(argc, argv);
+        korvane::loadTranslations(korvane::userLanguage());
         arguments = korvane::parseWindowArguments(argc, argv);
     }
     switch (arguments.action) {
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
+    // In the user's language: Russian where the locale is Russian, else English.
+    korvane::loadTranslations(korvane::userLanguage());
     // Lets the desktop match the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
     // The program ends when the main window closes, not when a batch run hides it.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/errno_texts.h"
 #include "core/field_reader.h"
 
 namespace korvane {
@@ -11,12 +12,18 @@ Failure::Failure(std::int32_t number, std::string description)
     : number_(number), description_(std::move(description)) {}
 
 Failure Failure::fromErrno(int error) {
-    return Failure(error, std::strerror(error));
+    return Failure(error, errnoDescription(error));
 }
 
-Failure overflowFailure() { return Failure(6, "Overflow"); }
-Failure indexOutOfRangeFailure() { return Failure(9, "Subscript out of range"); }
-Failure pastEndOfFileFailure() { return Failure(62, "Input past end of file"); }
+Failure overflowFailure() {
+    return Failure(6, "Overflow");
+}
+Failure indexOutOfRangeFailure() {
+    return Failure(9, "Subscript out of range");
+}
+Failure pastEndOfFileFailure() {
+    return Failure(62, "Input past end of file");
+}
 Failure noCodePageCharFailure() {
     return Failure(1001, "A character has no Windows-1251 code and cannot be written");
 }
@@ -36,7 +43,8 @@ Failure journalUnusableFailure(const std::string& why) {
 }
 
 Failure journalWriteFailure(int error) {
-    return Failure(error, std::string("The journal of this run cannot be written: ") + std::strerror(error));
+    return Failure(error,
+                   std::string("The journal of this run cannot be written: ") + errnoDescription(error));
 }
 
 Failure folderBusyFailure() {
@@ -51,7 +59,9 @@ Failure journalWriteFailure(int error, const std::string& why) {
     return Failure(error, "The journal of this run cannot be written: " + why);
 }
 
-Failure divisionByZeroFailure() { return Failure(11, "Division by zero"); }
+Failure divisionByZeroFailure() {
+    return Failure(11, "Division by zero");
+}
 
 Failure folderReplacedFailure() {
     return Failure(1006, "The folder was replaced since its files were listed: read it again");

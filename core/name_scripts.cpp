@@ -27,7 +27,8 @@ template <class Word>
 void forEachWord(std::u32string_view text, Word&& word) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        const bool inWord = i < text.size() && (isLetter(text[i]) || u_getCombiningClass(text[i]) != 0);
+        const bool inWord =
+            i < text.size() && (isLetter(text[i]) || u_getCombiningClass(static_cast<UChar32>(text[i])) != 0);
         if (!inWord) {
             if (i > start) {
                 word(text.substr(start, i - start));
@@ -119,7 +120,7 @@ bool isNamePunctuation(char32_t c) {
 
 bool isShortNameOfOneScript(std::u32string_view text, int fewest) {
     for (const char32_t c : text) {
-        if (c >= 0x80 && !isLetter(c) && u_getCombiningClass(c) == 0) {
+        if (c >= 0x80 && !isLetter(c) && u_getCombiningClass(static_cast<UChar32>(c)) == 0) {
             return false;
         }
     }
@@ -149,7 +150,8 @@ bool isShortNameOfOneScript(std::u32string_view text, int fewest) {
 bool isPlausibleInItsOwnScript(std::u32string_view text) {
     UScriptCode script = USCRIPT_INVALID_CODE;
     for (const char32_t c : text) {
-        if (c < 0x80 || isNamePunctuation(c) || u_getCombiningClass(c) != 0 || isRussianLetter(c)) {
+        if (c < 0x80 || isNamePunctuation(c) || u_getCombiningClass(static_cast<UChar32>(c)) != 0 ||
+            isRussianLetter(c)) {
             continue;
         }
         if (!isLetter(c)) {
@@ -268,7 +270,8 @@ bool looksGarbled(std::u32string_view text) {
     int nonLetters = 0;  // of those, characters that are no letter at all
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] >= 0x80 && text[i] != 0x00A0) {
+        // Runs end at ASCII and at the punctuation names hold («Он», №5).
+        if (i < text.size() && text[i] >= 0x80 && !isNamePunctuation(text[i])) {
             continue;
         }
         const std::u32string_view run = text.substr(start, i - start);

@@ -90,6 +90,8 @@ std::vector<RowWarnings> checkTableRows(const std::vector<std::u32string>& rows)
         const std::string warning = sameTextWarning(letters, latin);
         for (std::size_t i : sharing) {
             warnings[i].sameText = warning;
+            warnings[i].sameLetters = letters;
+            warnings[i].sameLatin = latin;
         }
     }
     return warnings;

@@ -11,6 +11,10 @@ namespace korvane {
 struct RowWarnings {
     // The row's text is the same non-empty text as another row's: names can clash.
     std::string sameText;
+    // The same, as its parts (for a text in another language): the letters, in row order,
+    // and their text.
+    std::vector<std::u32string> sameLetters;
+    std::u32string sameLatin;
     // The text holds a character that FAT, exFAT and NTFS refuse in a name.
     bool refusedOnWindows = false;
     // The text holds a character outside printable ASCII.

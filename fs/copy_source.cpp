@@ -133,7 +133,8 @@ struct stat ownCopy(int target, const struct stat& source, int folderFd) {
     struct stat allowed = source;
     if (copy.st_gid != source.st_gid) {
         const mode_t others = source.st_mode & S_IRWXO;
-        allowed.st_mode = (source.st_mode & ~S_IRWXG) | (source.st_mode & S_IRWXG & (others << 3));
+        allowed.st_mode =
+            (source.st_mode & ~static_cast<mode_t>(S_IRWXG)) | (source.st_mode & S_IRWXG & (others << 3));
     }
     return allowed;
 }

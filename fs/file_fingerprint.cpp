@@ -14,7 +14,7 @@ namespace korvane {
 
 namespace {
 
-constexpr std::size_t kEnd = 64 * 1024;
+constexpr std::size_t kEnd = std::size_t{64} * 1024;
 
 // The CRC-32 of `size` bytes at `offset`; none when they cannot all be read.
 std::optional<std::uint32_t> crcOf(int fd, off_t offset, std::size_t size,

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/errno_texts.h"
 #include "core/failure.h"
 #include "core/shown_name.h"
 #include "journal/folder_lock.h"
@@ -69,7 +70,7 @@ std::optional<std::string> distrustOf(const std::string& path, int& error) {
         error = errno;
         return error == ENOENT ? std::nullopt
                                : std::optional("\"" + shownUtf8(path) +
-                                               "\" cannot be looked at: " + std::strerror(error));
+                                               "\" cannot be looked at: " + errnoDescription(error));
     }
     if (S_ISLNK(status.st_mode)) {
         if (status.st_uid != ::geteuid()) {
@@ -79,7 +80,7 @@ std::optional<std::string> distrustOf(const std::string& path, int& error) {
             error = errno;
             return error == ENOENT ? std::nullopt
                                    : std::optional("\"" + shownUtf8(path) +
-                                                   "\" cannot be looked at: " + std::strerror(error));
+                                                   "\" cannot be looked at: " + errnoDescription(error));
         }
     }
     if (!S_ISDIR(status.st_mode)) {

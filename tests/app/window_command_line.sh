@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The window program's command line, on the real built program. --help, --version and a
-# wrong option answer with no display at all (no X server, no Wayland, no platform named).
+# wrong option answer with no display at all (no X server, no Wayland, no platform named),
+# in English, and in Russian where the locale is Russian.
 # Then under Xvfb, `korvane FOLDER` and `korvane FILE` open on that folder: Enter (Go!)
 # renames the file there, while the working folder's file keeps its name.
 #   window_command_line.sh KORVANE WORK_DIR      (exit 77: no Xvfb or xdotool for the second part)
 set -euo pipefail
 korvane=$1 work=$2
 status=0
-nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C.UTF-8)
 
 out=$("${nodisplay[@]}" "$korvane" --help) || { echo "--help failed with status $?"; status=1; }
 grep -q '^Usage: .*korvane \[options\] \[folder\]$' <<<"$out" || { echo "--help printed: $out"; status=1; }
@@ -19,6 +20,10 @@ code=$?
 set -e
 [ "$code" = 2 ] || { echo "a wrong option exited with $code, not 2"; status=1; }
 grep -q "no-such-option" <<<"$err" || { echo "a wrong option printed: $err"; status=1; }
+# In a Russian locale the help is Russian, Qt's own words ("Usage", "Options") too.
+out=$("${nodisplay[@]}" LANG=ru_RU.UTF-8 "$korvane" --help) || { echo "--help in Russian failed"; status=1; }
+grep -q '^Использование: .*korvane \[параметры\] \[папка\]$' <<<"$out" || { echo "--help in Russian printed: $out"; status=1; }
+grep -q 'Показать эту справку и выйти' <<<"$out" || { echo "--help in Russian printed: $out"; status=1; }
 [ $status = 0 ] || exit $status
 
 for tool in Xvfb xdotool; do

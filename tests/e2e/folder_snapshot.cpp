@@ -122,11 +122,6 @@ std::string describe(const SnapshotEntry& e) {
     return out.str();
 }
 
-std::string parentOf(const std::string& relative) {
-    const auto slash = relative.rfind('/');
-    return slash == std::string::npos ? std::string() : relative.substr(0, slash + 1);
-}
-
 }  // namespace
 
 bool operator==(const SnapshotEntry& a, const SnapshotEntry& b) {

@@ -35,7 +35,8 @@ TEST_P(KeptTimes, ofRenamedFilesAndCopies_surviveARemount) {
         << image.why();
     for (int i = 0; i < 4; ++i) {
         // Each a day apart, so a time given to the wrong file shows too.
-        const struct timespec times[2] = {{kOld + i * 86400, 0}, {kOld + i * 86400, 0}};
+        const struct timespec times[2] = {{kOld + static_cast<time_t>(i) * 86400, 0},
+                                          {kOld + static_cast<time_t>(i) * 86400, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, image.file(originals[i]).c_str(), times, 0), 0) << std::strerror(errno);
     }
     {
@@ -51,12 +52,12 @@ TEST_P(KeptTimes, ofRenamedFilesAndCopies_surviveARemount) {
     for (int i = 0; i < 4; ++i) {
         struct stat status {};
         ASSERT_EQ(stat(image.file(made[i]).c_str(), &status), 0) << made[i];
-        EXPECT_EQ(status.st_mtim.tv_sec, kOld + i * 86400) << made[i];
+        EXPECT_EQ(status.st_mtim.tv_sec, kOld + static_cast<time_t>(i) * 86400) << made[i];
     }
     for (int i : {1, 2}) {
         struct stat status {};
         ASSERT_EQ(stat(image.file(originals[i]).c_str(), &status), 0) << originals[i];
-        EXPECT_EQ(status.st_mtim.tv_sec, kOld + i * 86400) << originals[i];
+        EXPECT_EQ(status.st_mtim.tv_sec, kOld + static_cast<time_t>(i) * 86400) << originals[i];
     }
 }
 

@@ -22,7 +22,7 @@ namespace {
 using testing::ScopedMount;
 using testing::TempFolder;
 
-constexpr off_t kMiB = 1024 * 1024;
+constexpr off_t kMiB = off_t{1024} * 1024;
 constexpr off_t kGiB = 1024 * kMiB;
 
 enum class Medium { tmpfs, ext4 };

@@ -16,7 +16,9 @@
 #include "core/standard_tables.h"
 #include "core/table_check.h"
 #include "core/text.h"
+#include "l10n/failure_text.h"
 #include "ui/controls/dialogs.h"
+#include "ui/controls/qt_text.h"
 #include "ui/controls/twips.h"
 
 namespace korvane {
@@ -77,33 +79,59 @@ QString makeRow(const QString& letter, const QString& latin) {
 // character outside that code page would make the save fail and cost every edit of the session.
 QString whyRefused(const QString& latin) {
     if (latin.contains(u'/') || latin.contains(QChar(u'\0'))) {
-        return QStringLiteral("cannot hold a \"/\" or a NUL character, because no file name can");
+        return frmLetters::tr("cannot hold a \"/\" or a NUL character, because no file name can");
     }
     if (latin.contains(u',') || latin.contains(u'\r') || latin.contains(u'\n')) {
-        return QStringLiteral(
+        return frmLetters::tr(
             "cannot hold a comma or a line break, because they separate the "
             "entries of \"Letters.txt\"");
     }
     if (!toCp1251(latin.toStdU32String()).has_value()) {
-        return QStringLiteral(
+        return frmLetters::tr(
             "holds a character that \"Letters.txt\" cannot store (it is written "
             "in the Windows-1251 code page)");
     }
     return {};
 }
 
+// A row's warnings, one a line, in the language loaded.
+QString warningText(const RowWarnings& warning) {
+    QStringList lines;
+    if (!warning.sameText.empty()) {
+        QString letters;
+        for (std::size_t i = 0; i < warning.sameLetters.size(); ++i) {
+            if (i > 0) {
+                letters +=
+                    i + 1 == warning.sameLetters.size() ? frmLetters::tr(" and ") : QStringLiteral(", ");
+            }
+            letters += toQString(warning.sameLetters[i]);
+        }
+        const QString latin = toQString(warning.sameLatin);
+        lines << (warning.sameLetters.size() == 2
+                      ? frmLetters::tr("%1 both give \"%2\": names can clash").arg(letters, latin)
+                      : frmLetters::tr("%1 all give \"%2\": names can clash").arg(letters, latin));
+    }
+    if (warning.refusedOnWindows) {
+        lines << frmLetters::tr("Files with this letter cannot be copied to FAT, exFAT or NTFS");
+    }
+    if (warning.notPrintableAscii) {
+        lines << frmLetters::tr("Some players and older programs cannot show this");
+    }
+    return lines.join(u'\n');
+}
+
 // The table-file failure message for whatever the table file's reader or writer threw:
 // its own failures, and anything else (no memory, say) as a failure of number 0. Call it
 // only inside a catch block.
 QString tableFileMessage(const std::string& path, TableFileStep step) {
-    return QString::fromStdString(tableFileFailureMessage(currentFailure(), path, step));
+    return tableFileFailureText(currentFailure(), path, step);
 }
 
 }  // namespace
 
 frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmLetters"));
-    setWindowTitle(QStringLiteral("Letters"));
+    setWindowTitle(tr("Letters"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     if (owner != nullptr) {
@@ -113,22 +141,22 @@ frmLetters::frmLetters(QWidget* owner, Dialogs& dialogs) : QDialog(owner), dialo
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setAccessibleName(QStringLiteral("Letters"));
+    List1->setAccessibleName(tr("Letters"));
     List1->setGeometry(toPixels(kList1));
     List1->setFont(listFont());
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK = new QPushButton(tr("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(toPixels(kCmdOK));
     cmdOK->setDefault(true);
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(tr("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(toPixels(kCmdCancel));
 
-    cmdStandard = new QPushButton(QStringLiteral("Standard..."), this);
+    cmdStandard = new QPushButton(tr("Standard..."), this);
     cmdStandard->setObjectName(QStringLiteral("cmdStandard"));
     cmdStandard->setGeometry(toPixels(kCmdStandard));
     auto* standards = new QMenu(cmdStandard);
@@ -214,8 +242,7 @@ void frmLetters::List1_DblClick() {
     const QString refusal = whyRefused(answer);
     if (!refusal.isEmpty()) {
         dialogs_.message(
-            this,
-            QStringLiteral("The Latin text of \"%1\" %2.\r\nThe letter keeps its text.").arg(letter, refusal),
+            this, tr("The Latin text of \"%1\" %2.\r\nThe letter keeps its text.").arg(letter, refusal),
             MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
@@ -250,7 +277,7 @@ void frmLetters::markRows() {
         const RowWarnings& warning = warnings[std::size_t(i)];
         if (warning.any()) {
             item->setForeground(QBrush(Qt::red));
-            item->setToolTip(QString::fromStdString(warning.text()));
+            item->setToolTip(warningText(warning));
         } else {
             item->setData(Qt::ForegroundRole, QVariant());
             item->setData(Qt::ToolTipRole, QVariant());

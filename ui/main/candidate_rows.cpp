@@ -1,11 +1,31 @@
 #include "ui/main/candidate_rows.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QPainter>
+#include <QStyle>
 
+#include "core/code_pages.h"
 #include "core/name_reading.h"
 #include "ui/controls/qt_text.h"
 
 namespace korvane {
+
+QString readingText(NameReading reading) {
+    if (reading.plainUtf8()) {
+        return {};
+    }
+    const QString writtenIn =
+        QString::fromLatin1(encodingName(reading.writtenIn).data(),
+                            static_cast<qsizetype>(encodingName(reading.writtenIn).size()));
+    if (reading.garbledThrough != Encoding::Utf8) {
+        return CandidateRows::tr("read as %1 garbled through %2")
+            .arg(writtenIn,
+                 QString::fromLatin1(encodingName(reading.garbledThrough).data(),
+                                     static_cast<qsizetype>(encodingName(reading.garbledThrough).size())));
+    }
+    return CandidateRows::tr("read as %1").arg(writtenIn);
+}
 
 QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
     switch (why) {
@@ -14,22 +34,22 @@ QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
             const auto length = static_cast<qulonglong>(nameLength(candidates.proposedUtf8(row), limit));
             const auto most = static_cast<qulonglong>(limit.most);
             return limit.utf16
-                       ? QStringLiteral(
+                       ? CandidateRows::tr(
                              "Too long for this folder's file system: %1 UTF-16 units, it takes %2")
                              .arg(length)
                              .arg(most)
-                       : QStringLiteral("Too long for this folder's file system: %1 bytes, it takes %2")
+                       : CandidateRows::tr("Too long for this folder's file system: %1 bytes, it takes %2")
                              .arg(length)
                              .arg(most);
         }
         case UnfitName::notAName:
-            return QStringLiteral("Not a file name: a name cannot be empty, \".\" or \"..\"");
+            return CandidateRows::tr("Not a file name: a name cannot be empty, \".\" or \"..\"");
         case UnfitName::holdsSlash:
-            return QStringLiteral("A file name cannot hold a \"/\"");
+            return CandidateRows::tr("A file name cannot hold a \"/\"");
         case UnfitName::holdsNul:
-            return QStringLiteral("A file name cannot hold a NUL character");
+            return CandidateRows::tr("A file name cannot hold a NUL character");
         case UnfitName::hides:
-            return QStringLiteral(
+            return CandidateRows::tr(
                 "The new name begins with \".\": the file would be hidden, so it is left unchecked");
         case UnfitName::none:
             break;
@@ -38,19 +58,24 @@ QString unfitNameText(const CandidateList& candidates, int row, UnfitName why) {
 }
 
 QString candidateToolTip(const CandidateList& candidates, int row) {
-    QString tip = QStringLiteral("Original name: ") + shownText(candidates.originalText(row));
+    QString tip = CandidateRows::tr("Original name: %1").arg(shownText(candidates.originalText(row)));
     // A name read in a legacy code page or repaired from a garbling: how it was read.
-    if (const std::string how = describeReading(candidates.reading(row)); !how.empty()) {
-        tip += QStringLiteral("\n") + QString::fromStdString(how);
+    if (const QString how = readingText(candidates.reading(row)); !how.isEmpty()) {
+        tip += QStringLiteral("\n") + how;
+    }
+    if (candidates.looksGarbled(row)) {
+        tip += QStringLiteral(
+            "\nThe name still looks garbled after every reading (symbols between its letters), so it is left "
+            "unchecked");
     }
     const CandidateList::Clash clash = candidates.clash(row);
     if (clash.withEntry) {
-        tip += QStringLiteral("\nAnother file here is already called \"%1\"")
-                   .arg(shownText(candidates.clashingEntry(row)));
+        tip += QStringLiteral("\n") + CandidateRows::tr("Another file here is already called \"%1\"")
+                                          .arg(shownText(candidates.clashingEntry(row)));
     }
     if (clash.withProposal) {
-        tip += QStringLiteral("\nAnother file would also be renamed to \"%1\"")
-                   .arg(shownText(candidates.clashingProposal(row)));
+        tip += QStringLiteral("\n") + CandidateRows::tr("Another file would also be renamed to \"%1\"")
+                                          .arg(shownText(candidates.clashingProposal(row)));
     }
     if (clash.unfit != UnfitName::none) {
         tip += QStringLiteral("\n") + unfitNameText(candidates, row, clash.unfit);
@@ -60,6 +85,24 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
 
 QColor clashColour() {
     return {255, 0, 0};
+}
+
+QColor readableClashColour(const QColor& background) {
+    // Pure red on a light background; on a dark one (a dark palette) a light red, which
+    // keeps its contrast.
+    return background.lightnessF() < 0.5 ? QColor(255, 128, 128) : clashColour();
+}
+
+void ClashRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (!foreground.isValid() || foreground.value<QColor>() != clashColour()) {
+        return;
+    }
+    option->palette.setColor(QPalette::Text, readableClashColour(option->palette.color(QPalette::Base)));
+    // Selected, the row stays red: white on a dark red, in place of the highlight's colours.
+    option->palette.setColor(QPalette::Highlight, QColor(160, 0, 0));
+    option->palette.setColor(QPalette::HighlightedText, Qt::white);
 }
 
 QString CandidateRows::text(int row) const {
@@ -95,13 +138,22 @@ QVariant CandidateRows::extra(int row, int role) const {
         case Qt::ForegroundRole:
             return column_ == Column::proposed && candidates_.clash(row).any() ? QVariant(clashColour())
                                                                                : QVariant();
+        case Qt::DecorationRole:
+            // A mark that is not colour alone: a warning sign before a row that clashes.
+            if (column_ == Column::proposed && candidates_.clash(row).any()) {
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            }
+            return {};
+        case Qt::AccessibleDescriptionRole:
         case Qt::ToolTipRole:
+            // A screen reader hears what the tooltip shows: the original name, how it was
+            // read, each clash.
             if (column_ == Column::proposed) {
                 return candidateToolTip(candidates_, row);
             }
             // An original name read in a legacy code page or repaired from a garbling says how.
-            if (const std::string how = describeReading(candidates_.reading(row)); !how.empty()) {
-                return QString::fromStdString(how);
+            if (const QString how = readingText(candidates_.reading(row)); !how.isEmpty()) {
+                return how;
             }
             return {};
         default:

@@ -2,6 +2,9 @@
 // The candidates as the main window's two lists show them: ListRus the original names,
 // ListTrans the proposed names with their check marks.
 
+#include <QCoreApplication>
+#include <QStyledItemDelegate>
+
 #include "batch/candidate_list.h"
 #include "ui/controls/check_list.h"
 
@@ -11,13 +14,32 @@ namespace korvane {
 // proposal, one a line.
 QString candidateToolTip(const CandidateList& candidates, int row);
 
+// How a name's bytes were read, when not as plain UTF-8 ("read as CP866"); empty otherwise.
+QString readingText(NameReading reading);
+
 // Why a row's proposal cannot be given, as its tooltip says it.
 QString unfitNameText(const CandidateList& candidates, int row, UnfitName why);
 
 // The colour a row of ListTrans is drawn in when its proposal clashes.
 QColor clashColour();
 
+// The red of a clash where it must stand on `background`: pure red on a light one, a light
+// red on a dark one (a dark palette).
+QColor readableClashColour(const QColor& background);
+
+// Draws the rows of ListTrans with the red of a clash readable on a dark palette, and a
+// selected clash in white on dark red, not in the highlight's colours.
+class ClashRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
 class CandidateRows : public CheckListRows {
+    Q_DECLARE_TR_FUNCTIONS(CandidateRows)
+
 public:
     enum class Column { original, proposed };
     CandidateRows(CandidateList& candidates, Column column) : candidates_(candidates), column_(column) {}

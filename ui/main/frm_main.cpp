@@ -18,6 +18,7 @@
 #include "core/letters_location.h"
 #include "fs/drives.h"
 #include "fs/volume_limits.h"
+#include "l10n/failure_text.h"
 #include "names/folder_read_ahead.h"
 #include "ui/controls/app_icon.h"
 #include "ui/controls/qt_text.h"
@@ -99,10 +100,10 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
 
     Drive1_ = new DriveList(nullptr, std::move(drives));
     place(Drive1_, "Drive1", layout::Drive1);
-    Drive1_->setAccessibleName(QStringLiteral("Drive"));
+    Drive1_->setAccessibleName(tr("Drive"));
     Dir1_ = new FolderList;
     place(Dir1_, "Dir1", layout::Dir1);
-    Dir1_->setAccessibleName(QStringLiteral("Folder"));
+    Dir1_->setAccessibleName(tr("Folder"));
     Dir1_->setReader([this](const std::string& folder) { return readFolder(folder); });
     Label1_ = new Label;
     place(Label1_, "Label1", layout::Label1);
@@ -110,7 +111,8 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     Label1_->setFont(labelFont());
     ListTrans_ = new CheckList(transRows_, true);
     place(ListTrans_, "ListTrans", layout::ListTrans);
-    ListTrans_->setAccessibleName(QStringLiteral("Proposed names"));
+    ListTrans_->setAccessibleName(tr("Proposed names"));
+    ListTrans_->setItemDelegate(new ClashRowDelegate(ListTrans_));
     ListRus_ = new CheckList(rusRows_, false);
     place(ListRus_, "ListRus", layout::ListRus);
     ListRus_->setFocusPolicy(Qt::NoFocus);
@@ -118,16 +120,16 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     File1_ = new FileList(this);
     File1_->setObjectName(QStringLiteral("File1"));
 
-    button(cmdGo_, "cmdGo", QStringLiteral("Go!"), layout::cmdGo);
-    chkCopy_ = new CheckBox(QStringLiteral("Copy"));
+    button(cmdGo_, "cmdGo", tr("Go!"), layout::cmdGo);
+    chkCopy_ = new CheckBox(tr("Copy"));
     place(chkCopy_, "chkCopy", layout::chkCopy);
-    button(cmdRefresh_, "cmdRefresh", QStringLiteral("Refresh"), layout::cmdRefresh);
-    button(cmdEdit_, "cmdEdit", QStringLiteral("Edit"), layout::cmdEdit);
-    button(cmdAll_, "cmdAll", QStringLiteral("Select all"), layout::cmdAll);
-    button(cmdNone_, "cmdNone", QStringLiteral("Select none"), layout::cmdNone);
-    button(cmdAlpha_, "cmdAlpha", QStringLiteral("Letters..."), layout::cmdAlpha);
-    button(cmdExit_, "cmdExit", QStringLiteral("Exit"), layout::cmdExit);
-    button(cmdUndo_, "cmdUndo", QStringLiteral("Undo"), layout::cmdUndo);
+    button(cmdRefresh_, "cmdRefresh", tr("Refresh"), layout::cmdRefresh);
+    button(cmdEdit_, "cmdEdit", tr("Edit"), layout::cmdEdit);
+    button(cmdAll_, "cmdAll", tr("Select all"), layout::cmdAll);
+    button(cmdNone_, "cmdNone", tr("Select none"), layout::cmdNone);
+    button(cmdAlpha_, "cmdAlpha", tr("Letters..."), layout::cmdAlpha);
+    button(cmdExit_, "cmdExit", tr("Exit"), layout::cmdExit);
+    button(cmdUndo_, "cmdUndo", tr("Undo"), layout::cmdUndo);
     cmdUndo_->setEnabled(false);
     cmdGo_->setDefault(true);
 
@@ -204,8 +206,7 @@ void frmMain::runRaised(Handler handler) {
 }
 
 void frmMain::showUnhandled(const Failure& failure) {
-    const QString text =
-        QStringLiteral("Error %1: %2").arg(failure.number()).arg(qStringFromUtf8(failure.description()));
+    const QString text = tr("Error %1: %2").arg(failure.number()).arg(failureText(failure));
     dialogs_.message(this, text, MessageButtons::Ok, MessageIcon::Critical);
 }
 
@@ -218,9 +219,8 @@ bool frmMain::load(FolderReadAhead* readAhead) {
         Drive1_Change();
         return true;
     } catch (const std::exception&) {
-        dialogs_.message(
-            this, qStringFromUtf8(tableFileFailureMessage(currentFailure(), table.read, TableFileStep::Load)),
-            MessageButtons::Ok, MessageIcon::Critical);
+        dialogs_.message(this, tableFileFailureText(currentFailure(), table.read, TableFileStep::Load),
+                         MessageButtons::Ok, MessageIcon::Critical);
         close();
         return false;
     }
@@ -242,7 +242,7 @@ void frmMain::Drive1_Change() {
     try {
         setFromStep([this] { Dir1_->setPath(Drive1_->drive()); });
     } catch (const Failure&) {
-        dialogs_.message(this, QStringLiteral("Drive error"), MessageButtons::Ok, MessageIcon::None);
+        dialogs_.message(this, tr("Drive error"), MessageButtons::Ok, MessageIcon::None);
         const std::string back = driveOf(Dir1_->path());
         setFromStep([this, &back] { Drive1_->setDrive(back); });
     }
@@ -284,17 +284,16 @@ void frmMain::RebuildLists() {
     ListRus_->endRowsReset();
     ListTrans_->endRowsReset();
     ListTrans_->show();
-    Label1_->setText(QString::number(ListRus_->count()) + QStringLiteral(" files with russian letters"));
+    Label1_->setText(tr("%1 files with russian letters").arg(ListRus_->count()));
     Label1_->setTextColor(ListRus_->count() == 0 ? QColor(255, 0, 0) : palette().color(QPalette::ButtonText));
     if (leftOut > 0) {
-        dialogs_.message(
-            this,
-            QStringLiteral("This folder holds %1 files with russian letters. The lists show the first %2; "
-                           "%3 are left out.")
-                .arg(kMaxRows + leftOut)
-                .arg(kMaxRows)
-                .arg(leftOut),
-            MessageButtons::Ok, MessageIcon::None);
+        dialogs_.message(this,
+                         tr("This folder holds %1 files with russian letters. The lists show the first %2; "
+                            "%3 are left out.")
+                             .arg(kMaxRows + leftOut)
+                             .arg(kMaxRows)
+                             .arg(leftOut),
+                         MessageButtons::Ok, MessageIcon::None);
     }
     updateUndo();
 }
@@ -332,7 +331,7 @@ void frmMain::cmdEdit_Click() {
     const QString proposed = ListTrans_->text(row);
     const QString original = ListRus_->text(row);
     const QString answer =
-        dialogs_.input(this, QStringLiteral("Original name:\r\n\r\n") + shownText(original), proposed);
+        dialogs_.input(this, tr("Original name:\r\n\r\n%1").arg(shownText(original)), proposed);
     if (answer.isEmpty()) {
         return;
     }

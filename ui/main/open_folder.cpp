@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "core/text.h"
+#include "l10n/failure_text.h"
 #include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
 
@@ -43,7 +44,7 @@ std::optional<std::string> droppedFolder(const QMimeData& data) {
 
 void tellFolderNotOpened(frmMain& window, const std::string& folder, const Failure& failure) {
     const QString text = frmMain::tr("Cannot open the folder \"%1\": %2")
-                             .arg(shownText(decodeFileName(folder)), qStringFromUtf8(failure.description()));
+                             .arg(shownText(decodeFileName(folder)), failureText(failure));
     window.dialogs().message(&window, text, MessageButtons::Ok, MessageIcon::Critical);
 }
 

@@ -1,10 +1,14 @@
 #include "ui/main/run_batch.h"
 
+#include <QString>
+#include <QtGlobal>
 #include <utility>
 
 #include "core/int16.h"
 #include "core/shown_name.h"
 #include "core/text.h"
+#include "l10n/failure_text.h"
+#include "l10n/translations.h"
 
 namespace korvane {
 namespace {
@@ -80,6 +84,32 @@ Step afterIgnore(Step failed) {
     return Step::Done;
 }
 
+// A title "text %1 text %2 text" cut at its two numbers, so that each row's title is put
+// together from the pieces.
+class TitleFormat {
+public:
+    explicit TitleFormat(const QString& format) {
+        const QString utf16 = format;
+        const qsizetype first = utf16.indexOf(QStringLiteral("%1"));
+        const qsizetype second = utf16.indexOf(QStringLiteral("%2"));
+        if (first < 0 || second < first) {
+            before_ = utf16.toStdString();
+            return;
+        }
+        before_ = utf16.left(first).toStdString();
+        between_ = utf16.mid(first + 2, second - first - 2).toStdString();
+        after_ = utf16.mid(second + 2).toStdString();
+    }
+    std::string with(std::int16_t passed, std::int16_t count) const {
+        return before_ + std::to_string(passed) + between_ + std::to_string(count) + after_;
+    }
+
+private:
+    std::string before_;
+    std::string between_;
+    std::string after_;
+};
+
 class Run {
 public:
     explicit Run(const BatchOperations& ops) : ops_(ops) {}
@@ -143,7 +173,7 @@ private:
                 return ops_.copyValue() == 1 ? Step::CopyTitle : Step::RenameTitle;
             case Step::CopyTitle:
                 copying_ = true;
-                ops_.writeTitle(title("Copy "));
+                ops_.writeTitle(copyTitle_.with(rowsPassed_, ops_.rowCount()));
                 return Step::Copy;
             case Step::Copy:
                 ops_.copyFile(ops_.originalName(rowIndex_), ops_.proposedName(rowIndex_));
@@ -155,7 +185,7 @@ private:
                 return Step::Count;
             case Step::RenameTitle:
                 copying_ = false;
-                ops_.writeTitle(title("Rename "));
+                ops_.writeTitle(renameTitle_.with(rowsPassed_, ops_.rowCount()));
                 return Step::Rename;
             case Step::Rename:
                 ops_.renameFile(ops_.originalName(rowIndex_), ops_.proposedName(rowIndex_));
@@ -193,11 +223,12 @@ private:
         return Step::Done;
     }
 
-    std::string title(const char* verb) const {
-        return verb + std::to_string(rowsPassed_) + " files of " + std::to_string(ops_.rowCount());
-    }
-
     const BatchOperations& ops_;
+    // Translated once: the titles are written for every row.
+    const TitleFormat copyTitle_{
+        translated("RunBatch", QT_TRANSLATE_NOOP("RunBatch", "Copy %1 files of %2"))};
+    const TitleFormat renameTitle_{
+        translated("RunBatch", QT_TRANSLATE_NOOP("RunBatch", "Rename %1 files of %2"))};
     std::int16_t rowIndex_ = 0;
     std::int16_t lastRow_ = 0;
     std::int16_t rowsPassed_ = 0;
@@ -216,10 +247,13 @@ std::string batchFolder(const std::string& path) {
 
 std::string batchErrorMessage(const Failure& failure, const std::string& originalRaw,
                               const std::string& proposed, bool copying) {
-    const std::string crlf = "\r\n";
-    return "Error " + std::to_string(failure.number()) + ": " + failure.description() + crlf + crlf +
-           (copying ? "Copy" : "Rename") + crlf + shownFileName(originalRaw) + crlf + "to" + crlf +
-           shownUtf8(proposed);
+    return translated("RunBatch", QT_TRANSLATE_NOOP("RunBatch", "Error %1: %2\r\n\r\n%3\r\n%4\r\nto\r\n%5"))
+        .arg(failure.number())
+        .arg(failureText(failure),
+             copying ? translated("RunBatch", QT_TRANSLATE_NOOP("RunBatch", "Copy"))
+                     : translated("RunBatch", QT_TRANSLATE_NOOP("RunBatch", "Rename")),
+             QString::fromStdString(shownFileName(originalRaw)), QString::fromStdString(shownUtf8(proposed)))
+        .toStdString();
 }
 
 void RunBatch(const BatchOperations& ops) {

@@ -10,6 +10,7 @@
 
 #include "batch/folder_run.h"
 #include "fs/file_operations.h"
+#include "l10n/failure_text.h"
 #include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/run_batch.h"
@@ -139,8 +140,12 @@ void RunBatchOnWindow(frmMain& window) {
     }
     // The steps are made; the user hears, as from korvane-cli, that Undo may not find them.
     for (const Failure& failure : endFailures) {
-        window.dialogs().message(&window, qStringFromUtf8(journalLostMessage(failure)), MessageButtons::Ok,
-                                 MessageIcon::Warning);
+        window.dialogs().message(
+            &window,
+            frmMain::tr("The run is done, but its journal could not be written: Undo may not find it after a "
+                        "crash.\r\n\r\n%1")
+                .arg(failureText(failure)),
+            MessageButtons::Ok, MessageIcon::Warning);
     }
 }
 

@@ -5,24 +5,27 @@
 
 #include "core/shown_name.h"
 #include "core/text.h"
-#include "undo/undo_run.h"
+#include "l10n/failure_text.h"
 #include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/run_batch.h"
 #include "ui/progress/frm_status.h"
+#include "undo/undo_run.h"
 
 namespace korvane {
 namespace {
 
 // The question for a step that failed, in the run's form: the rename back, or the copy that
 // was to be removed.
-std::string undoErrorMessage(const Failure& failure, const UndoStep& step) {
+QString undoErrorMessage(const Failure& failure, const UndoStep& step) {
     if (step.action == JournalAction::rename) {
-        return batchErrorMessage(failure, step.newName, toUtf8(decodeFileName(step.original)));
+        return qStringFromUtf8(
+            batchErrorMessage(failure, step.newName, toUtf8(decodeFileName(step.original))));
     }
-    const std::string crlf = "\r\n";
-    return "Error " + std::to_string(failure.number()) + ": " + failure.description() + crlf + crlf +
-           "Remove" + crlf + shownFileName(step.newName);
+    const QString removed = qStringFromUtf8(shownFileName(step.newName));
+    return frmMain::tr("Error %1: %2\r\n\r\nRemove\r\n%3")
+        .arg(failure.number())
+        .arg(failureText(failure), removed);
 }
 
 }  // namespace
@@ -35,7 +38,7 @@ bool canUndoLastRun(UndoCheck& check, const std::string& folder, QString* why) {
         return check.lastRunCanBeUndone(folder);
     } catch (const Failure& failure) {
         if (why != nullptr) {
-            *why = qStringFromUtf8(failure.description());
+            *why = failureText(failure);
         }
         return false;
     }
@@ -50,19 +53,20 @@ void UndoOnWindow(frmMain& window) {
             // Enabled at the last look, but the folder has changed since: the files are back
             // already, or no longer the run's.
             window.dialogs().message(
-                &window, QStringLiteral("The last run in this folder has nothing left to take back."),
+                &window, frmMain::tr("The last run in this folder has nothing left to take back."),
                 MessageButtons::Ok, MessageIcon::None);
         }
     } catch (const Failure& failure) {
-        window.dialogs().message(&window, qStringFromUtf8(failure.description()), MessageButtons::Ok,
-                                 MessageIcon::Critical);
+        window.dialogs().message(&window, failureText(failure), MessageButtons::Ok, MessageIcon::Critical);
     }
     if (!plan) {
         window.updateUndo();
         return;
     }
-    if (window.dialogs().message(&window, qStringFromUtf8(undoQuestion(*plan)), MessageButtons::YesNo,
-                                 MessageIcon::Question) != MessageAnswer::Yes) {
+    if (window.dialogs().message(
+            &window,
+            frmMain::tr("Undo the last run: %1 renamed, %2 copied?").arg(plan->renamed()).arg(plan->copied()),
+            MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes) {
         return;
     }
 
@@ -73,7 +77,7 @@ void UndoOnWindow(frmMain& window) {
     callbacks.progress = [&](std::size_t done, std::size_t total, const UndoStep&) {
         if (status) {
             status->setProgress(static_cast<double>(done) / static_cast<double>(total));
-            status->setTitle(QStringLiteral("Undo %1 files of %2").arg(done).arg(total));
+            status->setTitle(frmMain::tr("Undo %1 files of %2").arg(done).arg(total));
         }
     };
     callbacks.ask = [&](const Failure& failure, const UndoStep& step) {
@@ -82,9 +86,8 @@ void UndoOnWindow(frmMain& window) {
             status->repaintNow();
             owner = status;
         }
-        return stepAnswerOf(window.dialogs().message(owner, qStringFromUtf8(undoErrorMessage(failure, step)),
-                                                     MessageButtons::AbortRetryIgnore,
-                                                     MessageIcon::Critical));
+        return stepAnswerOf(window.dialogs().message(
+            owner, undoErrorMessage(failure, step), MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
     };
     std::optional<UndoResult> result;
     std::optional<Failure> unasked;
@@ -108,8 +111,7 @@ void UndoOnWindow(frmMain& window) {
     window.RebuildLists();
 
     if (unasked) {
-        window.dialogs().message(&window, qStringFromUtf8(unasked->description()), MessageButtons::Ok,
-                                 MessageIcon::Critical);
+        window.dialogs().message(&window, failureText(*unasked), MessageButtons::Ok, MessageIcon::Critical);
     } else if (!result->notChangedBack.empty()) {
         window.dialogs().message(&window, qStringFromUtf8(notChangedBackMessage(result->notChangedBack)),
                                  MessageButtons::Ok, MessageIcon::Warning);

@@ -360,7 +360,7 @@ private:
             if (injecting) {
                 maybeFail(0.15);
             }
-            const std::optional<std::string> why = undoStep(folder, step);
+            std::optional<std::string> why = undoStep(folder, step);
             if (!why && undoneSteps_.insert(step.number).second) {
                 ++undone_;
                 if (step.action == JournalAction::rename) {
@@ -443,7 +443,7 @@ TEST(RunBatchFaults, onAFullDisk_failedCopiesLeaveNoPartialFile) {
     testing::TempFolder top;
     const std::string disk = top.file("disk");
     fs::create_directory(disk);
-    const testing::ScopedMount mount = testing::ScopedMount::tmpfs(disk, 1100 * 1024);
+    const testing::ScopedMount mount = testing::ScopedMount::tmpfs(disk, std::size_t{1100} * 1024);
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << mount.why();
     }

@@ -105,7 +105,7 @@ public:
     }
 
     // Ten rows "Файл 0.txt" .. "Файл 9.txt" proposed as "Fayl 0.txt" .., only `checked` checked.
-    void tenRows(std::vector<int> checked) {
+    void tenRows(const std::vector<int>& checked) {
         rows.clear();
         for (int i = 0; i < 10; ++i) {
             rows.push_back(
