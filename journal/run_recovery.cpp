@@ -232,6 +232,20 @@ std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string
     }
 }
 
+void clearLeftovers(const std::string& folder) {
+    try {
+        const FolderLock lock(journalPathFor(folder), std::chrono::milliseconds(0));
+        const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0) {
+            return;
+        }
+        recoverLastRun(folderFd, folder);
+        ::close(folderFd);
+    } catch (const Failure&) {
+        // A run or an undo works in the folder: it is theirs to do.
+    }
+}
+
 bool putBackKeptJournal(const std::string& folder) {
     const std::string path = journalPathFor(folder);
     struct stat status {};

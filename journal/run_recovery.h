@@ -40,6 +40,11 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal);
 // go on with, so that Undo takes back both as one run; else none.
 std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string& folder);
 
+// For Undo about to plan in `folder`: recoverLastRun, while no run or undo holds the folder's
+// lock (else nothing), so that a trace an undo killed after its last step left (a copy moved
+// aside) is cleared even where nothing is left to take back.
+void clearLeftovers(const std::string& folder);
+
 // For a look at the last run in `folder` (Undo's): where a run was killed before it changed
 // anything, its journal gives way to the one it kept aside, as the next run would do; only while
 // no run or undo holds the folder's lock. True when a journal was put back.
