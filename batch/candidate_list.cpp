@@ -5,6 +5,8 @@
 #include "batch/proposal.h"
 #include "core/failure.h"
 #include "core/int16.h"
+#include "core/name_scripts.h"
+#include "core/russian_likeness.h"
 #include "core/text.h"
 #include "names/name_list.h"
 
@@ -49,7 +51,7 @@ int CandidateList::fill(const NameList& files, const LetterTable& letters, int l
             ++leftOut;
             continue;
         }
-        append(name, latin);  // checked
+        append(name, latin);  // checked, unless it still looks garbled
     }
     return leftOut;
 }
@@ -62,8 +64,18 @@ void CandidateList::append(NameView original, std::u32string_view proposed) {
     raws_.append(original.raw);
     row.proposed = appendText(proposed);
     row.reading = original.reading;
+    // A name of Russian letters and ASCII alone never looks garbled: the full look is taken
+    // only where another character stands.
+    const bool plain = std::all_of(original.text.begin(), original.text.end(),
+                                   [](char32_t c) { return c < 0x80 || isRussianLetter(c); });
+    row.garbled = !plain && korvane::looksGarbled(original.text);
+    row.checked = !row.garbled;
     rows_.push_back(row);
-    ++checkedCount_;
+    checkedCount_ += row.checked ? 1 : 0;
+}
+
+bool CandidateList::looksGarbled(int row) const {
+    return has(row) && rowAt(row).garbled;
 }
 
 std::string CandidateList::originalRaw(int row) const {

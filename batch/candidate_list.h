@@ -50,6 +50,9 @@ public:
     std::u32string_view originalText(int row) const;
     // How the original name's bytes were read into its text.
     NameReading reading(int row) const;
+    // Whether the original name still looks garbled after every reading (looksGarbled):
+    // such a row is listed unchecked.
+    bool looksGarbled(int row) const;
     std::u32string_view proposed(int row) const;
     // The proposed name as it is written to the file system.
     std::string proposedUtf8(int row) const;
@@ -102,6 +105,7 @@ private:
         Span proposed;
         NameReading reading;
         bool checked = true;
+        bool garbled = false;
         NameClashes::Slot slot = 0;  // the proposal's name, once clashes are found
     };
     const Row& rowAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }

@@ -270,7 +270,8 @@ bool looksGarbled(std::u32string_view text) {
     int nonLetters = 0;  // of those, characters that are no letter at all
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] >= 0x80 && text[i] != 0x00A0) {
+        // Runs end at ASCII and at the punctuation names hold («Он», №5).
+        if (i < text.size() && text[i] >= 0x80 && !isNamePunctuation(text[i])) {
             continue;
         }
         const std::u32string_view run = text.substr(start, i - start);

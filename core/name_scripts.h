@@ -25,9 +25,10 @@ bool isPlausibleInItsOwnScript(std::u32string_view text);
 // a CP866 name can be valid UTF-8 of such characters ("Ёлка" is U+2BAA0).
 bool holdsOnlyRareCharacters(std::u32string_view text);
 
-// Whether a text still looks garbled: of its characters outside ASCII that stand between
-// Cyrillic letters or beside them, more than half are box-drawing, punctuation-like or
-// Latin-1 symbols ("Р§РµРє", "╨Я╨╕").
+// Whether a text still looks garbled: in its runs of characters outside ASCII (and outside
+// the punctuation names hold, « » — №) that hold a Cyrillic letter, two characters in five
+// or more are no Russian letter, and some are no letter at all but box-drawing,
+// punctuation-like or Latin-1 symbols ("РџСЂРёРІРµС‚ ╨Я╨╕╤А").
 bool looksGarbled(std::u32string_view text);
 
 }  // namespace korvane

@@ -26,6 +26,29 @@ std::string shownPath(std::string_view folder, std::string_view name) {
     return escapedName(joinPath(std::string(folder), std::string(name)));
 }
 
+// The original name as the user is shown it: a name read through a code page as the text
+// it was read as (escaped as a name is), any other as its bytes.
+std::string shownOriginal(const TreatedEntry& entry) {
+    const std::string folder(entry.shownFolder);
+    if (entry.reading.plainUtf8()) {
+        return escapedName(joinPath(folder, std::string(entry.original)));
+    }
+    return escapedName(joinPath(folder, toUtf8(entry.text)));
+}
+
+// The bytes of a name in lower-case hex, two digits a byte.
+std::string hexBytes(std::string_view raw) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(raw.size() * 2);
+    for (const char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    return hex;
+}
+
 QString qText(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -82,8 +105,7 @@ void RunOutput::enterFolder(std::string_view shownFolder) {
 void RunOutput::treated(const TreatedEntry& entry) {
     if (entry.failure != nullptr) {
         ++failures_;
-        printFailure(shownPath(entry.shownFolder, entry.original) + " -> " +
-                         shownPath(entry.shownFolder, entry.proposed),
+        printFailure(shownOriginal(entry) + " -> " + shownPath(entry.shownFolder, entry.proposed),
                      entry.failure->description());
     } else {
         ++done_;
@@ -117,10 +139,13 @@ void RunOutput::printLine(const TreatedEntry& entry) {
     if (entry.removed) {
         line_ += "removed ";
     }
-    appendEscapedName(line_, joinPath(folder, std::string(entry.original)));
+    line_ += shownOriginal(entry);
     if (!entry.removed) {
         line_ += " -> ";
         appendEscapedName(line_, joinPath(folder, std::string(entry.proposed)));
+    }
+    if (!entry.reading.plainUtf8()) {
+        line_ += " (" + describeReading(entry.reading) + ")";
     }
     line_ += '\n';
     std::fwrite(line_.data(), 1, line_.size(), out_);
@@ -132,6 +157,8 @@ void RunOutput::printJson(const TreatedEntry& entry) {
     object.insert(QStringLiteral("path"), qText(shownPath(entry.shownFolder, entry.original)));
     object.insert(QStringLiteral("original"), qText(escapedName(entry.original)));
     object.insert(QStringLiteral("text"), qText(toUtf8(entry.text)));
+    object.insert(QStringLiteral("read_as"), qText(readingKey(entry.reading)));
+    object.insert(QStringLiteral("raw"), qText(hexBytes(entry.original)));
     object.insert(QStringLiteral("new"), qText(escapedName(entry.proposed)));
     object.insert(QStringLiteral("type"),
                   entry.type == EntryType::file ? QStringLiteral("file") : QStringLiteral("folder"));

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/failure.h"
+#include "core/name_reading.h"
 
 namespace korvane {
 
@@ -25,6 +26,7 @@ struct TreatedEntry {
     const Failure* failure = nullptr;  // why it was not done, or nothing
     std::string_view action;           // for JSON, when not the run's rename or copy
     bool removed = false;              // the entry was removed, not renamed (an undone copy)
+    NameReading reading = {};          // how the name's bytes were read into `text`
 };
 
 class RunOutput {
@@ -46,8 +48,7 @@ public:
     using Now = std::function<Clock::time_point()>;
 
     // Writes to `out` and `err`; `now` tells the time the progress line is drawn by.
-    RunOutput(Settings settings, std::FILE* out, std::FILE* err, Terminals terminals,
-              Now now = Clock::now);
+    RunOutput(Settings settings, std::FILE* out, std::FILE* err, Terminals terminals, Now now = Clock::now);
     ~RunOutput();
     RunOutput(const RunOutput&) = delete;
     RunOutput& operator=(const RunOutput&) = delete;

@@ -295,7 +295,7 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
     while (!stretch.names.empty()) {
         Stretch following = planNext();
         for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-            treatEntry(folder, stretch.names[i].raw, stretch.names[i].text, type, stretch.proposed[i]);
+            treatEntry(folder, stretch.names[i], type, stretch.proposed[i]);
         }
         stretch = std::move(following);
     }
@@ -304,9 +304,9 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
 void TreeRun::treatFile(const std::string& path) {
     const auto slash = path.rfind('/');
     const std::string folderPath = folderOfFile(path);
-    NameList name;  // the name read as a folder's listing reads it
-    name.add(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
-    if (!propose(name[0].text, letters_, latin_)) {
+    const NameView name = readInItsFolder(
+        folderPath, std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+    if (!propose(name.text, letters_, latin_)) {
         return;
     }
     const std::string shownFolder = slash == std::string::npos ? std::string() : folderPath;
@@ -323,7 +323,9 @@ void TreeRun::treatFile(const std::string& path) {
             }
             if (options_.dryRun) {
                 folder->look(fd);
-                folder->planned.resetUnlisted(probeCaseFolding(fd, {&name}), fd);
+                NameList named;
+                named.add(name.raw);
+                folder->planned.resetUnlisted(probeCaseFolding(fd, {&named}), fd);
             } else {
                 folder->open(fd, syncer_.get());
             }
@@ -336,11 +338,36 @@ void TreeRun::treatFile(const std::string& path) {
     // The folder may have been named another way for an earlier file: each file is printed
     // as it was named.
     filesFolder_->shown = shownFolder;
-    treatEntry(*filesFolder_, name[0].raw, name[0].text, EntryType::file, toUtf8(latin_));
+    treatEntry(*filesFolder_, name, EntryType::file, toUtf8(latin_));
 }
 
-void TreeRun::treatEntry(Folder& folder, std::string_view raw, std::u32string_view text, EntryType type,
-                         const std::string& proposed) {
+NameView TreeRun::readInItsFolder(const std::string& folderPath, std::string_view raw) {
+    if (!listed_ || listedFolder_ != folderPath) {
+        listed_.reset();
+        listedFiles_.clear();
+        try {
+            listed_ = std::make_unique<FolderListing>(listFolder(folderPath, LeftTemporaries::keep));
+            listedFolder_ = folderPath;
+            for (std::size_t i = 0; i < listed_->files.size(); ++i) {
+                listedFiles_.emplace(listed_->files[i].raw, i);
+            }
+        } catch (const Failure&) {
+            // Read alone: the failure is met again, and said, where the file is treated.
+        }
+    }
+    if (listed_) {
+        if (const auto found = listedFiles_.find(raw); found != listedFiles_.end()) {
+            return listed_->files[found->second];
+        }
+    }
+    alone_ = NameList();
+    alone_.add(raw);
+    return alone_[0];
+}
+
+void TreeRun::treatEntry(Folder& folder, NameView name, EntryType type, const std::string& proposed) {
+    const std::string_view raw = name.raw;
+    const std::u32string_view text = name.text;
     // A failure is never tried again: it is said, and --stop ends the run.
     std::optional<Failure> failure;
     const auto answer = [&](const Failure& caught) {
@@ -355,7 +382,8 @@ void TreeRun::treatEntry(Folder& folder, std::string_view raw, std::u32string_vi
                                   answer)
                             : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
                                                std::string(raw), proposed, answer);
-    output_.treated({folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false});
+    output_.treated(
+        {folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false, name.reading});
     if (end == StepEnd::aborted) {
         throw Stop();
     }

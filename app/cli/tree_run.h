@@ -7,14 +7,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "app/cli/command_line.h"
 #include "app/cli/run_output.h"
 #include "core/letter_table.h"
-#include "names/name_list.h"
 #include "journal/run_journal.h"
+#include "names/folder_listing.h"
+#include "names/name_list.h"
 
 namespace korvane {
 
@@ -47,8 +49,10 @@ private:
     void treatFolder(int parentFd, const std::string& name, const std::string& path);
     void treatFile(const std::string& path);
     void treatEntries(Folder& folder, const NameList& names, EntryType type);
-    void treatEntry(Folder& folder, std::string_view raw, std::u32string_view text, EntryType type,
-                    const std::string& proposed);
+    void treatEntry(Folder& folder, NameView name, EntryType type, const std::string& proposed);
+    // The name of a file in `folderPath` read as a listing of that folder reads it, with the
+    // folder's other names; read alone where the folder cannot be listed.
+    NameView readInItsFolder(const std::string& folderPath, std::string_view raw);
     void plan(Folder& folder, NameView entry, const std::string& proposed) const;
     void failed(const std::string& shownPath, const Failure& failure);
 
@@ -64,6 +68,11 @@ private:
     // folder (a shell's "dir/*") are one run there, with one journal.
     std::unique_ptr<Folder> filesFolder_;
     std::u32string latin_;  // one buffer for every proposal
+    // The last folder listed for a file PATH, its files by name, and a name read alone.
+    std::string listedFolder_;
+    std::unique_ptr<FolderListing> listed_;
+    std::unordered_map<std::string_view, std::size_t> listedFiles_;
+    NameList alone_;
 };
 
 }  // namespace korvane

@@ -327,16 +327,38 @@ TEST_F(CliTest, stop_endsTheRunAtTheFirstFailure) {
     EXPECT_TRUE(sameEntries(before, snapshot()));
 }
 
-TEST_F(CliTest, nameThatIsNotUtf8_isReadAsWindows1251AndPrintedEscaped) {
-    put("\xc6\xf3\xea.txt", "cp1251");  // "Жук.txt" in Windows-1251
+TEST_F(CliTest, nameThatIsNotUtf8_isPrintedAsReadWithHowItWasRead) {
+    put("\xc6\xf3\xea.txt", "cp1251");          // "Жук.txt" in Windows-1251
+    put("\x1b[31m\xca\xee\xf2.txt", "cp1251");  // "Кот.txt" after a terminal escape
     FolderSnapshot expected = snapshot();
-    expected.renamed("\xc6\xf3\xea.txt", "Zhuk.txt");
+    expected.renamed("\xc6\xf3\xea.txt", "Zhuk.txt").renamed("\x1b[31m\xca\xee\xf2.txt", "\x1b[31mKot.txt");
 
     const CliResult result = run({"work"});
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "work/\\xc6\\xf3\\xea.txt -> work/Zhuk.txt\n");
+    EXPECT_EQ(sortedLines(result.out),
+              sorted({"work/Жук.txt -> work/Zhuk.txt (read as Windows-1251)",
+                      "work/\\x1b[31mКот.txt -> work/\\x1b[31mKot.txt (read as Windows-1251)"}));
     EXPECT_TRUE(sameEntries(expected, snapshot()));
+}
+
+// A folder of an old archive in KOI8-R: its short name, which alone would read as
+// Windows-1251 ("АЗ.pdf"), is read as its folder's other names, whether the folder or the
+// file is named.
+TEST_F(CliTest, aShortLegacyNameIsReadAsItsFolder_alsoWhenTheFileIsNamed) {
+    // "Отчёт за квартал.doc", "Фотографии с дачи.jpg", "Договор аренды.pdf", "юг.pdf".
+    put("\xef\xd4\xde\xa3\xd4 \xda\xc1 \xcb\xd7\xc1\xd2\xd4\xc1\xcc.doc");
+    put("\xe6\xcf\xd4\xcf\xc7\xd2\xc1\xc6\xc9\xc9 \xd3 \xc4\xc1\xde\xc9.jpg");
+    put("\xe4\xcf\xc7\xcf\xd7\xcf\xd2 \xc1\xd2\xc5\xce\xc4\xd9.pdf");
+    put("\xc0\xc7.pdf");
+
+    const CliResult folder = run({"--dry-run", "work"});
+    const CliResult file = run({"--dry-run", "work/\xc0\xc7.pdf"});
+
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.out.find("work/юг.pdf -> work/yug.pdf (read as KOI8-R)\n"), std::string::npos)
+        << folder.out;
+    EXPECT_EQ(file.out, "work/юг.pdf -> work/yug.pdf (read as KOI8-R)\n") << file.err;
 }
 
 TEST_F(CliTest, nameWithALineFeed_isPrintedEscapedOnOneLineAndRenamedRight) {
@@ -677,6 +699,7 @@ TEST_F(CliTest, json_givesOneObjectPerEntryThatAScriptCanReadBack) {
     put("Жук.txt", "new");
     put("Zhuk.txt", "old");
     put("\xd9\xf3\xea\xe0.txt");  // "Щука.txt" in Windows-1251
+    put("Р’РёР»РєР°.txt");        // "Вилка.txt" in UTF-8 garbled through Windows-1251
     put("Нов\nая.txt");
     put("Папка/Файл.txt");
 
@@ -693,7 +716,7 @@ TEST_F(CliTest, json_givesOneObjectPerEntryThatAScriptCanReadBack) {
         const QJsonObject object = document.object();
         byOriginal[unescape(object.value("original").toString().toStdString())] = object;
     }
-    ASSERT_EQ(byOriginal.size(), 5u) << result.out;
+    ASSERT_EQ(byOriginal.size(), 6u) << result.out;
 
     const QJsonObject clash = byOriginal.at("Жук.txt");
     EXPECT_EQ(clash.value("result").toString(), "failed");
@@ -708,7 +731,15 @@ TEST_F(CliTest, json_givesOneObjectPerEntryThatAScriptCanReadBack) {
     EXPECT_EQ(legacy.value("text").toString(), QString::fromUtf8("Щука.txt"));
     EXPECT_EQ(legacy.value("new").toString(), "Shchuka.txt");
     EXPECT_EQ(unescape(legacy.value("path").toString().toStdString()), "work/\xd9\xf3\xea\xe0.txt");
+    EXPECT_EQ(legacy.value("read_as").toString(), "windows-1251");
+    EXPECT_EQ(legacy.value("raw").toString(), "d9f3eae02e747874");
     EXPECT_TRUE(root_.exists("work/Shchuka.txt"));
+
+    const QJsonObject garbled = byOriginal.at("Р’РёР»РєР°.txt");
+    EXPECT_EQ(garbled.value("text").toString(), QString::fromUtf8("Вилка.txt"));
+    EXPECT_EQ(garbled.value("read_as").toString(), "utf-8 garbled through windows-1251");
+    EXPECT_EQ(garbled.value("raw").toString(), "d0a0e28099d0a0d191d0a0c2bbd0a0d194d0a0c2b02e747874");
+    EXPECT_EQ(clash.value("read_as").toString(), "utf-8");
 
     const QJsonObject newline = byOriginal.at("Нов\nая.txt");
     EXPECT_EQ(unescape(newline.value("new").toString().toStdString()), "Nov\naya.txt");

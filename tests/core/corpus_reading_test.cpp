@@ -8,7 +8,8 @@
 //   printed;
 // - as plain UTF-8, every name is read as it stands;
 // - the control names (other languages and scripts, emoji, short names with marks) are
-//   never re-read, on their own nor in folders of them.
+//   never re-read, on their own nor in folders of them;
+// - no plain name, Russian or control, looks garbled.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 
 #include "core/folder_reading.h"
 #include "core/name_reading.h"
+#include "core/name_scripts.h"
 #include "core/russian_likeness.h"
 #include "core/text.h"
 #include "tests/core/russian_names.h"
@@ -85,6 +87,7 @@ TEST(CorpusNames, everyWritingReadsBackOnTheMeasuredPart) {
             ++rereads;
             ADD_FAILURE() << measured[i] << " is re-read as " << toUtf8(plain[i]);
         }
+        EXPECT_FALSE(looksGarbled(names[i])) << measured[i];
     }
     std::printf("%-40s %4zu / %4zu as they stand\n", "plain UTF-8", names.size() - rereads, names.size());
 

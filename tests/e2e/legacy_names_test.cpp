@@ -1,6 +1,7 @@
 // A folder from old archives and old disks through the real main window and the real batch
 // run: one name in each legacy code page and in each garbling, one in plain UTF-8, and one
-// UTF-8 name garbled into Russian letters whose repair holds none.
+// UTF-8 name garbled into Russian letters whose repair holds none; and a name that still
+// looks garbled after every reading.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -147,6 +148,33 @@ TEST_F(LegacyNamesTest, folderOfEveryLegacyWriting_listsEachNameAsWritten_andGoG
 // a copy under its Latin name.
 TEST_F(LegacyNamesTest, folderOfEveryLegacyWriting_copiedUnderLatinNames_keepsEveryOriginal) {
     listAndGo(true);
+}
+
+// A name that still looks garbled after every reading is listed as it stands but left
+// unchecked, and its proposal's tooltip says why; a garbled name that a reading repairs is
+// checked. Go! renames the checked one alone.
+TEST_F(LegacyNamesTest, aNameThatStillLooksGarbled_isListedUnchecked_andItsTooltipSaysWhy) {
+    const std::string stillGarbled = "РџСЂРёРІРµС‚ ╨Я╨╕╤А.txt";  // two garblings in one name
+    const std::string repaired = "РџСЂРёРІРµС‚.txt";              // "Привет.txt" through Windows-1251
+    makeFile(workFile(stillGarbled), "a");
+    makeFile(workFile(repaired), "b");
+    ASSERT_FALSE(HasFailure());
+
+    frmMain& w = startWindow();
+    w.show();
+
+    ASSERT_EQ(w.ListRus().count(), 2);
+    const QAbstractItemModel* trans = w.ListTrans().model();
+    for (int row = 0; row < 2; ++row) {
+        const bool garbled = w.ListRus().text(row) == qStringFromUtf8(stillGarbled);
+        EXPECT_EQ(w.ListTrans().checked(row), !garbled) << row;
+        const QString tip = trans->data(trans->index(row, 0), Qt::ToolTipRole).toString();
+        EXPECT_EQ(tip.contains(QStringLiteral("still looks garbled")), garbled) << tip.toStdString();
+    }
+    FolderSnapshot expected = snapshot();
+    expected.renamed("work/" + repaired, "work/Privet.txt");
+    pressGo(w);
+    EXPECT_TRUE(sameEntries(expected, snapshot()));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/controls/dialogs.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -14,9 +15,11 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -102,6 +105,36 @@ QString shortenedLongWords(const QString& text, const QFontMetrics& metrics) {
     return lines.join(u'\n');
 }
 
+// A message box is an alert for a screen reader, as the desktop's own are: read out when it
+// appears, its text as its description.
+constexpr const char* kMessageBoxName = "messageBox";
+
+class AlertAccessible : public QAccessibleWidget {
+public:
+    explicit AlertAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description) {
+            if (auto* shown = widget()->findChild<QTextEdit*>(QStringLiteral("messageText"))) {
+                return shown->accessibleName();
+            }
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* alertAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("QDialog") && object != nullptr &&
+        object->objectName() == QLatin1String(kMessageBoxName)) {
+        return new AlertAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+void installAlertAccessible() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(alertAccessible); });
+}
+
 // A message box whose buttons stand in the order given, the first one the default.
 // (QMessageBox reorders buttons by role, which would move Abort to the end.)
 class MessageDialog : public QDialog {
@@ -112,6 +145,8 @@ public:
         : QDialog(owner),
           escapeAnswers_(buttons != MessageButtons::AbortRetryIgnore),
           answer_(buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok) {
+        setObjectName(QLatin1String(kMessageBoxName));
+        installAlertAccessible();
         setWindowTitle(kAppTitle);
         setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
         if (!escapeAnswers_) {
@@ -249,6 +284,10 @@ private:
 MessageAnswer QtDialogs::message(QWidget* owner, const QString& text, MessageButtons buttons,
                                  MessageIcon icon) {
     MessageDialog box(owner, text, buttons, icon);
+    QTimer::singleShot(0, &box, [&box] {
+        QAccessibleEvent alert(&box, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    });
     box.exec();
     return box.answer();
 }

@@ -1,6 +1,9 @@
 #include "ui/main/candidate_rows.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QPainter>
+#include <QStyle>
 
 #include "core/code_pages.h"
 #include "core/name_reading.h"
@@ -60,6 +63,11 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
     if (const QString how = readingText(candidates.reading(row)); !how.isEmpty()) {
         tip += QStringLiteral("\n") + how;
     }
+    if (candidates.looksGarbled(row)) {
+        tip += QStringLiteral(
+            "\nThe name still looks garbled after every reading (symbols between its letters), so it is left "
+            "unchecked");
+    }
     const CandidateList::Clash clash = candidates.clash(row);
     if (clash.withEntry) {
         tip += QStringLiteral("\n") + CandidateRows::tr("Another file here is already called \"%1\"")
@@ -77,6 +85,24 @@ QString candidateToolTip(const CandidateList& candidates, int row) {
 
 QColor clashColour() {
     return {255, 0, 0};
+}
+
+QColor readableClashColour(const QColor& background) {
+    // Pure red on a light background; on a dark one (a dark palette) a light red, which
+    // keeps its contrast.
+    return background.lightnessF() < 0.5 ? QColor(255, 128, 128) : clashColour();
+}
+
+void ClashRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (!foreground.isValid() || foreground.value<QColor>() != clashColour()) {
+        return;
+    }
+    option->palette.setColor(QPalette::Text, readableClashColour(option->palette.color(QPalette::Base)));
+    // Selected, the row stays red: white on a dark red, in place of the highlight's colours.
+    option->palette.setColor(QPalette::Highlight, QColor(160, 0, 0));
+    option->palette.setColor(QPalette::HighlightedText, Qt::white);
 }
 
 namespace {
@@ -185,7 +211,16 @@ QVariant CandidateRows::extra(int row, int role) const {
     switch (role) {
         case Qt::ForegroundRole:
             return column_ == Column::proposed && rows->clash(own).any() ? QVariant(clashColour()) : QVariant();
+        case Qt::DecorationRole:
+            // A mark that is not colour alone: a warning sign before a row that clashes.
+            if (column_ == Column::proposed && rows->clash(own).any()) {
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            }
+            return {};
+        case Qt::AccessibleDescriptionRole:
         case Qt::ToolTipRole:
+            // A screen reader hears what the tooltip shows: the original name, how it was
+            // read, each clash.
             if (column_ == Column::proposed) {
                 return candidateToolTip(*rows, own);
             }

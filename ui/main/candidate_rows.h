@@ -3,6 +3,7 @@
 // ListTrans the proposed names with their check marks.
 
 #include <QCoreApplication>
+#include <QStyledItemDelegate>
 
 #include "batch/candidate_list.h"
 #include "batch/tree_candidates.h"
@@ -25,6 +26,20 @@ QString treeCandidateToolTip(const TreeCandidates& tree, int row);
 
 // The colour a row of ListTrans is drawn in when its proposal clashes.
 QColor clashColour();
+
+// The red of a clash where it must stand on `background`: pure red on a light one, a light
+// red on a dark one (a dark palette).
+QColor readableClashColour(const QColor& background);
+
+// Draws the rows of ListTrans with the red of a clash readable on a dark palette, and a
+// selected clash in white on dark red, not in the highlight's colours.
+class ClashRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 class CandidateRows : public CheckListRows {
     Q_DECLARE_TR_FUNCTIONS(CandidateRows)

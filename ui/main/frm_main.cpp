@@ -119,6 +119,7 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     ListTrans_ = new CheckList(transRows_, true);
     place(ListTrans_, "ListTrans", layout::ListTrans);
     ListTrans_->setAccessibleName(tr("Proposed names"));
+    ListTrans_->setItemDelegate(new ClashRowDelegate(ListTrans_));
     ListRus_ = new CheckList(rusRows_, false);
     place(ListRus_, "ListRus", layout::ListRus);
     ListRus_->setFocusPolicy(Qt::NoFocus);

@@ -48,9 +48,37 @@ private:
 // label to a relation with a QLabel, which the drive list has none of: here its name is its
 // accessible name ("Drive") and the drive shown is its value, read out as "Drive, combo
 // box, /".
-class DriveListAccessible : public QAccessibleWidget {
+class DriveListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit DriveListAccessible(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    // The drive shown is also the list's text (AT-SPI has no value text for a combo box of
+    // this kind; a screen reader reads the text).
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = list()->currentText();
+        const int end = endOffset < 0 || endOffset > all.size() ? int(all.size()) : endOffset;
+        return startOffset >= 0 && startOffset <= end ? all.mid(startOffset, end - startOffset) : QString();
+    }
+    int characterCount() const override { return int(list()->currentText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
 
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Value ? list()->currentText() : QAccessibleWidget::text(t);

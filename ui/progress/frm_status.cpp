@@ -1,5 +1,6 @@
 #include "ui/progress/frm_status.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QWindow>
 
 #include "ui/controls/twips.h"
+#include "ui/progress/frm_status_accessible.h"
 #include "ui/progress/rectangle_shape.h"
 
 namespace korvane {
@@ -31,6 +33,7 @@ constexpr qint64 kPaintIntervalMs = 33;
 
 frmStatus::frmStatus(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmStatus"));
+    installFrmStatusAccessible();
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(toPixels(kClient.width, kClient.height));
 
@@ -65,7 +68,20 @@ void frmStatus::setProgress(double value) {
     if (paintDue(sinceBarPaint_) && paintable()) {
         repaint(Shape1->geometry());
         sinceBarPaint_.start();
+        tellValue();
     }
+}
+
+void frmStatus::tellValue() {
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(Shape1, static_cast<int>(fraction_ * 100.0));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void frmStatus::nameByTitle() {
+    // The window is named by its title line, for a screen reader.
+    setAccessibleName(title_);
 }
 
 QString frmStatus::Title() const {
@@ -78,10 +94,12 @@ void frmStatus::setTitle(const QString& title) {
     // a label's text change costs as much as the rename of a small file.
     if (!isVisible()) {
         Label1->setText(title_);
+        nameByTitle();
         return;
     }
     if (paintDue(sinceTitlePaint_) && paintable()) {
         Label1->setText(title_);
+        nameByTitle();
         repaint(Label1->geometry());
         sinceTitlePaint_.start();
     }
@@ -115,6 +133,8 @@ void frmStatus::showEvent(QShowEvent* event) {
 void frmStatus::repaintNow() {
     if (paintable()) {
         Label1->setText(title_);
+        nameByTitle();
+        tellValue();
         repaint();
         sinceTitlePaint_.start();
         sinceBarPaint_.start();

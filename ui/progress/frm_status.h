@@ -62,6 +62,8 @@ private:
     bool paintable();
     static bool paintDue(const QElapsedTimer& sincePaint);
     void requestStop();
+    void nameByTitle();
+    void tellValue();
     void letEventsIn(QEventLoop::ProcessEventsFlags flags);
 
     QLabel* Label1;

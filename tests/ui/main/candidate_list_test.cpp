@@ -48,6 +48,24 @@ TEST(CandidateList, rowsReadBackAsAppended_checked_withTheOriginalBytes) {
     EXPECT_EQ(list.checkedCount(), 0);
 }
 
+// A name that still looks garbled after every reading (two garblings in one name) is
+// listed but left unchecked; names read right, in any writing, are checked.
+TEST(CandidateList, aNameThatStillLooksGarbledIsListedUnchecked) {
+    CandidateList list;
+    std::u32string text;
+    list.append(nameOf("РџСЂРёРІРµС‚ ╨Я╨╕╤А.txt", text), U"RPSRRIRRES ... .txt");
+    list.append(nameOf("РџСЂРёРІРµС‚.txt", text), U"Privet.txt");  // repaired: "Привет.txt"
+    list.append(nameOf("Фильм «Он» №2.avi", text), U"Film «On» №2.avi");
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_TRUE(list.looksGarbled(0));
+    EXPECT_FALSE(list.checked(0));
+    EXPECT_FALSE(list.looksGarbled(1));
+    EXPECT_TRUE(list.checked(1));
+    EXPECT_FALSE(list.looksGarbled(2));
+    EXPECT_TRUE(list.checked(2));
+    EXPECT_EQ(list.checkedCount(), 2);
+}
+
 // Proposals share one store with the originals: replacing them by longer and shorter ones,
 // many times over, must leave every other row as it was and keep the store bounded.
 TEST(CandidateList, manyEdits_keepEveryRowIntact_andTheStoreBounded) {

@@ -8,14 +8,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "tests/ui/main/main_window_fixture.h"
+#include "ui/main/candidate_rows.h"
 
 namespace korvane::testing {
 namespace {
@@ -109,6 +113,78 @@ TEST_F(MainWindowAccessibilityTest, tabReachesEveryCommand) {
         EXPECT_TRUE(reached.count(command)) << command.toStdString() << " cannot be reached with Tab";
     }
     EXPECT_TRUE(commands.count("cmdGo") && commands.count("ListTrans") && commands.count("Dir1"));
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// The delegate's colours for a row, as it would paint it.
+class OpenDelegate : public ClashRowDelegate {
+public:
+    using ClashRowDelegate::ClashRowDelegate;
+    QStyleOptionViewItem optionFor(const QModelIndex& index, const QPalette& palette) const {
+        QStyleOptionViewItem option;
+        option.palette = palette;
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+class ClashRowTest : public MainWindowTest {};
+
+// A clash row tells a screen reader what its tooltip says, carries a warning sign besides its
+// colour, and its red stays readable: selected (white on dark red) and on a dark palette.
+TEST_F(ClashRowTest, isDescribedAsItsTooltip_markedByAnIcon_andReadableSelectedAndDark) {
+    folder_.write("мышь.doc", "");
+    folder_.write("мыш.doc", "");
+    folder_.write("кот.txt", "");
+    frmMain& w = startWindow();
+    const QAbstractItemModel* model = w.ListTrans().model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const bool clash = index.data(Qt::DisplayRole).toString() == QStringLiteral("mysh.doc");
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(),
+                  index.data(Qt::ToolTipRole).toString());
+        EXPECT_EQ(index.data(Qt::DecorationRole).value<QIcon>().isNull(), !clash) << row;
+        if (!clash) {
+            continue;
+        }
+        EXPECT_TRUE(
+            index.data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("mysh.doc")));
+        OpenDelegate delegate;
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(40, 80, 160));
+        for (const QPalette& palette : {QApplication::palette(), dark}) {
+            const QStyleOptionViewItem option = delegate.optionFor(index, palette);
+            // Pure red on white, the lists' colour of a clash, stands at 4.0:1.
+            EXPECT_GE(contrast(option.palette.color(QPalette::Text), option.palette.color(QPalette::Base)),
+                      3.99);
+            EXPECT_GE(contrast(option.palette.color(QPalette::HighlightedText),
+                               option.palette.color(QPalette::Highlight)),
+                      4.5);
+            EXPECT_GT(option.palette.color(QPalette::Highlight).red(),
+                      2 * option.palette.color(QPalette::Highlight).blue())
+                << "selected, the row is still red";
+        }
+    }
 }
 
 }  // namespace

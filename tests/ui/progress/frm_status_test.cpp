@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -91,6 +92,24 @@ TEST(FrmStatus, stopAndEsc_eachRequestTheStop) {
         EXPECT_TRUE(s->isVisible());
         EXPECT_FALSE(s->findChild<QPushButton*>(QStringLiteral("cmdStop"))->isEnabled());
     }
+}
+
+// A screen reader hears the window by its title line, and the bar as a progress bar with
+// the run's percentage.
+TEST(FrmStatus, isNamedByItsTitle_andTheBarIsAProgressBarWithItsValue) {
+    StatusWindow s;
+    s->setTitle(QStringLiteral("Copy 3 files of 10"));
+    s->setProgress(0.5);
+    EXPECT_EQ(s->accessibleName(), QStringLiteral("Copy 3 files of 10"));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(shape(s.w, "Shape1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 50);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Copy 3 files of 10"));
+    s->setProgress(1.5);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 100);
 }
 
 struct ProgressCase {
