@@ -176,12 +176,20 @@ TEST_F(SaveLettersTest, fullDisk_failsAndLeavesTheOldFileByteIdentical) {
 }
 
 // A write() that returns 0 wrote nothing and will write nothing if asked again: the save fails as
-// on a full disk instead of asking for ever. (A seccomp filter answers every write with 0.)
+// on a full disk instead of asking for ever. (Every write to the save's temporary is answered with
+// 0 before it reaches the kernel; the process's other writes go on.)
 TEST_F(SaveLettersTest, aWriteOfNoByte_failsAsAFullDisk_andLeavesTheOldFile) {
     const std::string old = *toCp1251(testing::tableText(kDefaultLatin));
     folder.write("Letters.txt", old);
-    const testing::RefusedOutcome outcome =
-        testing::runWithCallRefused(SYS_write, 0, [] { SaveLetters(editorRows(kDefaultLatin)); });
+    const testing::RefusedOutcome outcome = testing::runWithCallAnswered(
+        SYS_write,
+        [](pid_t thread, const std::array<std::uint64_t, 6>& args) -> std::optional<long> {
+            if (testing::descriptorPath(thread, args[0]).find("/.Letters.txt.") == std::string::npos) {
+                return std::nullopt;
+            }
+            return 0;
+        },
+        [] { SaveLetters(editorRows(kDefaultLatin)); });
     ASSERT_FALSE(outcome.hung) << "the save never ended";
     if (!outcome.ran) {
         GTEST_SKIP() << outcome.why;

@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 #include "core/failure.h"
@@ -54,10 +57,9 @@ int installFilter(long call, unsigned action, bool listen) {
                                     listen ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0, &filter));
 }
 
-// Answers the calls that the filter of `listener` stops: the first `nth - 1` go on to the kernel,
-// the others fail with `error`. Runs until the process ends.
-void answerCalls(int listener, int nth, int error) {
-    int seen = 0;
+// Answers the calls that the filter of `listener` stops, as `answer` says. Runs until the
+// process ends.
+void answerCalls(int listener, const CallAnswer& answer) {
     for (;;) {
         seccomp_notif request{};
         if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
@@ -66,13 +68,17 @@ void answerCalls(int listener, int nth, int error) {
             }
             return;
         }
-        ++seen;
+        std::array<std::uint64_t, 6> args{};
+        std::copy(std::begin(request.data.args), std::end(request.data.args), args.begin());
+        const std::optional<long> result = answer(static_cast<pid_t>(request.pid), args);
         seccomp_notif_resp response{};
         response.id = request.id;
-        if (seen < nth) {
+        if (!result) {
             response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        } else if (*result < 0) {
+            response.error = static_cast<std::int32_t>(*result);
         } else {
-            response.error = -error;
+            response.val = *result;
         }
         ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
     }
@@ -133,19 +139,19 @@ RefusedOutcome runWithCallRefused(long call, int error, const std::function<void
     return runInChild([&] { return installFilter(call, action, false) == 0; }, step);
 }
 
-RefusedOutcome runWithCallRefusedFrom(long call, int nth, int error, const std::function<void()>& step) {
+RefusedOutcome runWithCallAnswered(long call, const CallAnswer& answer, const std::function<void()>& step) {
     return runInChild(
         [&] {
             // The answering thread is started before the filter is installed, so that its own
             // calls are not stopped by it.
             listenerOfChild = -1;
-            std::thread answering([nth, error] {
+            std::thread answering([answer] {
                 int listener = -1;
                 while ((listener = listenerOfChild.load()) == -1) {
                     std::this_thread::yield();
                 }
                 if (listener >= 0) {
-                    answerCalls(listener, nth, error);
+                    answerCalls(listener, answer);
                 }
             });
             const int listener = installFilter(call, SECCOMP_RET_USER_NOTIF, true);
@@ -158,6 +164,27 @@ RefusedOutcome runWithCallRefusedFrom(long call, int nth, int error, const std::
             return true;
         },
         step);
+}
+
+RefusedOutcome runWithCallRefusedFrom(long call, int nth, int error, const std::function<void()>& step) {
+    auto seen = std::make_shared<int>(0);
+    return runWithCallAnswered(
+        call,
+        [seen, nth, error](pid_t, const std::array<std::uint64_t, 6>&) -> std::optional<long> {
+            return ++*seen < nth ? std::nullopt : std::optional<long>(-error);
+        },
+        step);
+}
+
+std::string descriptorPath(pid_t thread, std::uint64_t fd) {
+    const std::string link = "/proc/" + std::to_string(thread) + "/fd/" + std::to_string(fd);
+    std::string target(4096, '\0');
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) {
+        return {};
+    }
+    target.resize(static_cast<std::size_t>(length));
+    return target;
 }
 
 }  // namespace korvane::testing
