@@ -18,8 +18,8 @@ namespace korvane {
 RunJournal::RunJournal(FolderHandle& folder, SyncEach sync)
     : folder_(folder),
       sync_(sync),
-      byContent_(identifiesByContent(folder.fd())),
-      lock_(journalPathFor(folder.path())) {
+      lock_(journalPathFor(folder.path())),
+      byContent_(identifiesByContent(folder.fd())) {
     recoverLastRun(folder_.fd(), folder_.path());
 }
 
@@ -27,8 +27,8 @@ RunJournal::RunJournal(FolderHandle& folder, JournalSyncer& syncer)
     : folder_(folder),
       sync_(SyncEach::stretch),
       syncer_(&syncer),
-      byContent_(identifiesByContent(folder.fd())),
-      lock_(journalPathFor(folder.path())) {
+      lock_(journalPathFor(folder.path())),
+      byContent_(identifiesByContent(folder.fd())) {
     recoverLastRun(folder_.fd(), folder_.path());
 }
 
