@@ -9,7 +9,8 @@ namespace korvane {
 
 struct FolderWays {
     NoReplaceWay rename = NoReplaceWay::untried;
-    TimesOnRename times = TimesOnRename::untried;
+    TimesOnRename times = TimesOnRename::untried;          // of a renamed file
+    TimesOnRename timesOfCopies = TimesOnRename::untried;  // of a copy, closed and renamed
     // The file system refuses to rename a file that is still open (smbnetfs: EBUSY): a copy's
     // temporary is closed, all its descriptors, before it is renamed.
     bool closeBeforeRename = false;

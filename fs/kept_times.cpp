@@ -30,7 +30,7 @@ std::optional<EntryTimes> timesToKeep(int folderFd, const std::string& name, Tim
 }
 
 void keepTimesAfterRename(int folderFd, const std::string& to, const std::optional<EntryTimes>& before,
-                          TimesOnRename& state, int fd) {
+                          TimesOnRename& state, int fd, const EntryTimes* given) {
     if (!before || state == TimesOnRename::kept) {
         return;
     }
@@ -51,7 +51,8 @@ void keepTimesAfterRename(int folderFd, const std::string& to, const std::option
         }
         state = TimesOnRename::reset;
     }
-    const struct timespec times[2] = {before->accessed, before->modified};
+    const EntryTimes& put = given != nullptr ? *given : *before;
+    const struct timespec times[2] = {put.accessed, put.modified};
     if (fd >= 0) {
         ::futimens(fd, times);
     } else {

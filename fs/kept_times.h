@@ -9,7 +9,9 @@
 // the rename and, after it, read again past the kernel's attribute cache (statx with
 // AT_STATX_FORCE_SYNC: FUSE keeps the old times cached for a while, and only a remount would show
 // the loss otherwise). Where they changed, they are put back, for that file and for every later
-// one in the folder without another look; where they were kept, nothing more is done.
+// one in the folder without another look; where they were kept, nothing more is done. A copy's
+// publishing is found out apart from a rename, by the first copy: smbnetfs keeps a renamed
+// file's times but gives a copy the time its temporary was closed, after its times were set.
 
 #include <sys/stat.h>
 
@@ -35,10 +37,11 @@ struct EntryTimes {
 std::optional<EntryTimes> timesToKeep(int folderFd, const std::string& name, TimesOnRename state);
 
 // After the rename of an entry to `to` whose times were `before`: finds out what the folder does
-// while it is untried, and where it resets times, puts them back: through `fd` when the file is
-// still open (a copy's temporary), else by name. Putting them back is done as well as the file
-// system allows: a rename that worked is not failed for a date.
+// while it is untried, and where it resets times, puts them back (`given` in their place where
+// given): through `fd` when the file is still open (a copy's temporary), else by name. Putting
+// them back is done as well as the file system allows: a rename that worked is not failed for a
+// date.
 void keepTimesAfterRename(int folderFd, const std::string& to, const std::optional<EntryTimes>& before,
-                          TimesOnRename& state, int fd = -1);
+                          TimesOnRename& state, int fd = -1, const EntryTimes* given = nullptr);
 
 }  // namespace korvane

@@ -14,7 +14,9 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "fs/file_fingerprint.h"
 #include "fs/rename_traces.h"
+#include "fs/volume_limits.h"
 
 namespace korvane {
 
@@ -138,14 +140,16 @@ void throwFor(int error, int folderFd, const std::string& from, const std::strin
     throw Failure::fromErrno(error);
 }
 
-// renameByLink, with the errno of a refused linkat given back instead of thrown.
+// renameByLink, with the errno of a refused linkat given back instead of thrown. Through a FUSE
+// driver a refusal may also come as EIO: rclone's mount answers every linkat so, having no
+// hard links; a rename that must not replace then goes by reservation.
 int tryRenameByLink(int folderFd, const std::string& from, const std::string& to) {
     if (RenameTraces* traces = currentRenameTraces()) {
         traces->beforeLink(from, to);
     }
     if (linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) != 0) {
         const int error = errno;
-        if (linkRefused(error)) {
+        if (linkRefused(error) || (error == EIO && isFuse(folderFd))) {
             return error;
         }
         throwFor(error, folderFd, from, to);
@@ -196,8 +200,11 @@ void renameNoReplace(int folderFd, const std::string& from, const std::string& t
             }
             return;
         case NoReplaceWay::link:
-            if (tryRenameByLink(folderFd, from, to) != 0) {
+            if (const int error = tryRenameByLink(folderFd, from, to); error != 0) {
                 renameOverReservation(folderFd, from, to);  // this one file will not take a link
+                if (error == EIO) {
+                    way = NoReplaceWay::reservation;  // the driver takes none: not tried again
+                }
             }
             return;
         case NoReplaceWay::reservation:

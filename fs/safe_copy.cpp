@@ -343,9 +343,13 @@ void PreparedCopy::publish(FolderWays& ways) {
         close(fd);
         return;
     }
-    const std::optional<EntryTimes> times = ways.times == TimesOnRename::kept
-                                                ? std::nullopt
-                                                : std::optional(EntryTimes{source_.st_atim, source_.st_mtim});
+    // The times the temporary holds, as the file system keeps them (smbnetfs keeps whole seconds
+    // of what it was given), to compare with what the rename leaves.
+    std::optional<EntryTimes> times;
+    struct stat held {};
+    if (ways.timesOfCopies != TimesOnRename::kept && fstat(fd_, &held) == 0) {
+        times = EntryTimes{held.st_atim, held.st_mtim};
+    }
     // The lock belongs to the open file description: a duplicate keeps it while the file is
     // closed (where a network file system reports a failed write) and renamed, and gives the
     // copy its times again where the rename resets them. Where the file system refuses to rename
@@ -369,7 +373,8 @@ void PreparedCopy::publish(FolderWays& ways) {
         ways.closeBeforeRename = true;
     }
     temporaryName_.clear();
-    keepTimesAfterRename(folderFd_, to_, times, ways.times, lock.get());
+    const EntryTimes source{source_.st_atim, source_.st_mtim};
+    keepTimesAfterRename(folderFd_, to_, times, ways.timesOfCopies, lock.get(), &source);
 }
 
 namespace {

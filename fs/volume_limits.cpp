@@ -76,6 +76,10 @@ bool forbiddenOnFat(unsigned char c) {
 
 }  // namespace
 
+bool isFuse(int folderFd) {
+    return fileSystemType(folderFd) == kFuseMagic;
+}
+
 std::size_t nameLength(std::string_view name, const NameLimit& limit) {
     if (!limit.utf16) {
         return name.size();

@@ -31,6 +31,9 @@ std::size_t nameLength(std::string_view name, const NameLimit& limit);
 // fusefat). Looks at the file system only for a file over 4 GiB.
 bool fileFitsIn(int folderFd, std::uint64_t bytes);
 
+// Whether the folder's file system is a FUSE driver's (sshfs, rclone, smbnetfs, fusefat, ...).
+bool isFuse(int folderFd);
+
 // Whether the folder's file system keeps no permissions or owners (FAT and exFAT through the
 // kernel): there a refused chmod or utimes (EPERM) is no failure.
 bool keepsNoPermissions(int folderFd);

@@ -36,29 +36,38 @@ void RunBatchOnWindow(frmMain& window) {
 
     const CandidateList& rows = window.Candidates();
     // The journal is told the checked rows ahead, a stretch at a time (FolderRun says how
-    // large). The plan only saves writes: a step that it does not hold (a Retry, a row after
-    // the mode changed) is journaled on its own when it is made, and a planned step the run
-    // never makes (after Abort) is checked against the folder before Undo believes it.
+    // large), and a stretch ahead of the row the run is at, so that a large one is journaled
+    // while the rows before it are made. The plan only saves writes: a step that it does not
+    // hold (a Retry, a row after the mode changed) is journaled on its own when it is made,
+    // and a planned step the run never makes (after Abort) is checked against the folder
+    // before Undo believes it.
     int row = 0;          // the row the run is at: the last one whose check mark it read
     int plannedUpTo = 0;  // the rows before this one were planned, as `planned`
+    int lastStretch = 0;  // the first row of the last stretch planned
     JournalAction planned = JournalAction::rename;
-    const auto planFromRow = [&](JournalAction action) {
-        // A row retried was planned already; after a change of mode the rest is planned again.
-        if (row < plannedUpTo && action == planned) {
-            return;
-        }
-        planned = action;
+    const auto planStretch = [&](int from, JournalAction action) {
         FolderRun& folderRun = engine();
         const std::size_t stretch = folderRun.nextStretchSize();
         std::vector<std::pair<std::string, std::string>> steps;
-        int next = row;
+        int next = from;
         for (; next < rows.size() && steps.size() < stretch; ++next) {
             if (rows.checked(next)) {
                 steps.emplace_back(rows.originalRaw(next), rows.proposedUtf8(next));
             }
         }
+        lastStretch = from;
         plannedUpTo = next;
         folderRun.plan(action, std::move(steps));
+    };
+    const auto planFromRow = [&](JournalAction action) {
+        // A row retried was planned already; after a change of mode the rest is planned again.
+        if (row >= plannedUpTo || action != planned) {
+            planned = action;
+            planStretch(row, action);
+        }
+        if (row >= lastStretch && plannedUpTo < rows.size()) {
+            planStretch(plannedUpTo, action);
+        }
     };
 
     BatchOperations ops;
