@@ -121,7 +121,7 @@ TEST_F(RussianUiTest, lettersEditorAndProgressWindow_areRussian) {
         return strings;
     });
     expectAllTranslated(english, russian, {QStringLiteral("x")});
-    ASSERT_TRUE(russian.count("status cmdStop text")) << [&] {
+    ASSERT_TRUE(russian.count("status cmdStop text")) << [&russian = russian] {
         std::string keys;
         for (const auto& [where, text] : russian) {
             keys += where + "; ";
