@@ -68,6 +68,7 @@ install:
 	@cmake --preset install >/dev/null
 	@cmake --build --preset install
 	@cmake --install build/install --prefix "$(PREFIX)"
+	@scripts/installed-where "$(PREFIX)"
 
 uninstall:
 	@scripts/uninstall "$(PREFIX)"

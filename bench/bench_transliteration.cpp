@@ -3,7 +3,8 @@
 //
 // The reading of file names (appendDecodedFileName) on the same names, against a baseline
 // that only decodes them from UTF-8: as plain UTF-8, where the reading must cost next to
-// nothing, and written in every legacy code page and garbling, where it does its work.
+// nothing, and written in every legacy code page and garbling, where it does its work; and a
+// folder of 10,000 legacy names read name by name and read together.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/code_pages.h"
+#include "core/folder_reading.h"
 #include "core/letter_table.h"
 #include "core/name_reading.h"
 #include "core/text.h"
@@ -221,6 +223,61 @@ void BM_ReadFileName_legacy(benchmark::State& state) {
     reportPerName(state);
 }
 BENCHMARK(BM_ReadFileName_legacy);
+
+// A folder of 10,000 names of one writing (an old archive's folder), or of every writing
+// mixed (range 0): each name read on its own, and the folder's names read together, which
+// reads again the names a name alone leaves open as most of the folder's names are read.
+const std::vector<std::pair<Encoding, Encoding>>& folderWritings() {
+    static const std::vector<std::pair<Encoding, Encoding>> writings = {
+        {Encoding::Utf8, Encoding::Utf8},           // every writing mixed
+        {Encoding::Koi8R, Encoding::Utf8},          // KOI8-R
+        {Encoding::Koi8R, Encoding::Windows1251},   // the case swap
+        {Encoding::Windows1251, Encoding::Latin1},  // a code page read through Latin-1
+        {Encoding::Utf8, Encoding::Windows1251},    // UTF-8 garbled through Windows-1251
+    };
+    return writings;
+}
+
+std::vector<std::string> folderOf(std::int64_t writing) {
+    if (writing == 0) {
+        return legacyNames();
+    }
+    const auto [w, t] = folderWritings()[static_cast<std::size_t>(writing)];
+    std::vector<std::string> out;
+    for (const std::string& name : names()) {
+        const std::u32string text = fromUtf8(name);
+        std::string bytes = w == Encoding::Utf8 ? name : codePage(w).toBytes(text).value_or(name);
+        if (t != Encoding::Utf8) {
+            std::u32string garbled;
+            codePage(t).appendText(garbled, bytes);
+            bytes = toUtf8(garbled);
+        }
+        out.push_back(std::move(bytes));
+    }
+    return out;
+}
+
+void BM_ReadFolder_eachNameAlone(benchmark::State& state) {
+    const std::vector<std::string> folder = folderOf(state.range(0));
+    std::u32string text;
+    for (auto _ : state) {
+        for (const auto& name : folder) {
+            text.clear();
+            benchmark::DoNotOptimize(appendDecodedFileName(text, name));
+        }
+    }
+    reportPerName(state);
+}
+BENCHMARK(BM_ReadFolder_eachNameAlone)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFolder_together(benchmark::State& state) {
+    const std::vector<std::string> folder = folderOf(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readFolderNames(folder));
+    }
+    reportPerName(state);
+}
+BENCHMARK(BM_ReadFolder_together)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvane

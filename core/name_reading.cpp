@@ -252,11 +252,8 @@ NameReading appendDecodedFileName(std::u32string& out, std::string_view rawName,
         return {};
     }
     if (plain.plainlyRussian(kKeepAsItStands)) {
-        if (certainty != nullptr) {
-            const std::u32string_view text = std::u32string_view(out).substr(start);
-            if (std::count_if(text.begin(), text.end(), isRussianLetter) >= kFewestLetters) {
-                sure = ReadingCertainty::sure;
-            }
+        if (plain.russianLetters() >= kFewestLetters) {
+            sure = ReadingCertainty::sure;
         }
         return {};
     }

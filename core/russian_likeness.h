@@ -114,6 +114,7 @@ public:
         }
         pairSum_ += detail::kEdgePairs[previous_][symbol];
         pairs_ += (previous_ | symbol) != 0 ? 1 : 0;
+        letters_ += symbol != 0 ? 1 : 0;
         previous_ = symbol;
     }
     bool plainlyRussian(double minPerPair) const {
@@ -125,9 +126,13 @@ public:
         return pairs > 0 && pairSum >= minPerPair * pairs;  // a pair at all means a Russian letter
     }
 
+    // The Russian letters added so far.
+    int russianLetters() const { return letters_; }
+
 private:
     int pairSum_ = 0;
     int pairs_ = 0;
+    int letters_ = 0;
     unsigned previous_ = 0;
     unsigned state_ = 0;  // a detail::WordState
 };

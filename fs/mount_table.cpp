@@ -59,6 +59,7 @@ bool parseLine(std::string_view line, Mount& mount) {
         if (fields[i] == "-") {
             mount.mountPoint = unescaped(fields[kMountPoint]);
             mount.fsType = unescaped(fields[i + 1]);
+            mount.device = std::string(fields[2]);
             return true;
         }
     }

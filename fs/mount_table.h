@@ -10,7 +10,12 @@ namespace korvane {
 struct Mount {
     std::string mountPoint;  // the bytes of the path, as the kernel gave them before escaping
     std::string fsType;      // "ext4", "tmpfs", "fuse.sshfs", ...
-    bool operator==(const Mount&) const = default;
+    // The device's numbers, "8:17"; major 0 for a file system on no block device (tmpfs, a
+    // network or FUSE file system). Not part of what makes two mounts the same.
+    std::string device;
+    bool operator==(const Mount& other) const {
+        return mountPoint == other.mountPoint && fsType == other.fsType;
+    }
 };
 
 // The mounts of a mountinfo file's text, in its order. The kernel writes a space, tab, newline

@@ -53,14 +53,17 @@ void removeReservation(int folderFd, const std::string& name, const struct stat&
 }
 
 // Whether `a` and `b` name one regular file, `file`, by two names: one inode with two links, or
-// where inode numbers cannot be trusted (sshfs numbers each name as it meets it) two regular
-// files of more than one link that are both the recorded file by size, time and fingerprint.
+// where inode numbers cannot be trusted two regular files that are both the recorded file by
+// size, time and fingerprint. sshfs numbers each name as it meets it and shows every file with
+// one link (SFTP gives no count), so there the journal's record and the content are all that
+// tell; were the two in fact a copy and its original, the name removed leaves its bytes under the
+// other.
 bool twoNamesOf(int folderFd, const std::string& a, const std::string& b, const FileIdentity& file,
                 bool byContent) {
     const auto first = statOf(folderFd, a);
     const auto second = statOf(folderFd, b);
-    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode) || first->st_nlink < 2 ||
-        second->st_nlink < 2) {
+    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode) ||
+        (!byContent && (first->st_nlink < 2 || second->st_nlink < 2))) {
         return false;
     }
     if (byContent) {
@@ -187,7 +190,7 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal) {
     return false;
 }
 
-void recoverLastRun(int folderFd, const std::string& folder) {
+std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string& folder) {
     const std::string path = journalPathFor(folder);
     const std::string kept = keptPathFor(path);
     removeOwnTemporaries(path);
@@ -196,7 +199,7 @@ void recoverLastRun(int folderFd, const std::string& folder) {
         journal = readRunJournal(folder);
     } catch (const Failure&) {
         ::unlink(kept.c_str());  // the journal in place is the last one, as it always was
-        return;
+        return std::nullopt;
     }
     if (journal) {
         const std::vector<int> finished = clearTraces(folderFd, *journal);
@@ -221,7 +224,29 @@ void recoverLastRun(int folderFd, const std::string& folder) {
             }
         }
     }
-    putBackKept(folderFd, folder, journal);
+    if (putBackKept(folderFd, folder, journal) || !journal || journal->ended) {
+        return std::nullopt;
+    }
+    // A killed run's journal, which the next run goes on with: read again, as it is now.
+    try {
+        return readRunJournal(folder);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
+void clearLeftovers(const std::string& folder) {
+    try {
+        const FolderLock lock(journalPathFor(folder), std::chrono::milliseconds(0));
+        const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0) {
+            return;
+        }
+        recoverLastRun(folderFd, folder);
+        ::close(folderFd);
+    } catch (const Failure&) {
+        // A run or an undo works in the folder: it is theirs to do.
+    }
 }
 
 bool putBackKeptJournal(const std::string& folder) {

@@ -14,6 +14,8 @@
 #include "core/letter_table.h"
 #include "core/letters_location.h"
 #include "core/standard_tables.h"
+#include "l10n/failure_text.h"
+#include "l10n/translations.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ bool exists(const std::string& path) {
 
 int main(int argc, char** argv) {
     using namespace korvane;
+    // English, unless the locale is Russian: the help, the messages and the failures.
+    loadTranslations(userLanguage());
     const ParsedCommandLine parsed = parseCommandLine(argc, argv);
     if (!parsed.options) {
         return parsed.exitStatus;
@@ -47,9 +51,11 @@ int main(int argc, char** argv) {
             LoadLetters(letters, table);
         }
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "korvane-cli: cannot read the letter table %s: %s\n",
-                     escapedName(options.standard ? *options.standard : table).c_str(),
-                     escapedName(failure.description()).c_str());
+        const QString message =
+            translated("korvane-cli", QT_TRANSLATE_NOOP("korvane-cli", "cannot read the letter table %1: %2"))
+                .arg(QString::fromStdString(escapedName(options.standard ? *options.standard : table)),
+                     QString::fromStdString(escapedName(failureText(failure).toStdString())));
+        std::fprintf(stderr, "korvane-cli: %s\n", message.toStdString().c_str());
         return kExitUsage;
     }
 

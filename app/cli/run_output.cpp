@@ -10,6 +10,7 @@
 #include "app/cli/escaped_name.h"
 #include "core/text.h"
 #include "core/utf8.h"
+#include "l10n/failure_text.h"
 #include "names/folder_listing.h"
 
 namespace korvane {
@@ -106,7 +107,7 @@ void RunOutput::treated(const TreatedEntry& entry) {
     if (entry.failure != nullptr) {
         ++failures_;
         printFailure(shownOriginal(entry) + " -> " + shownPath(entry.shownFolder, entry.proposed),
-                     entry.failure->description());
+                     failureText(*entry.failure).toStdString());
     } else {
         ++done_;
     }
@@ -119,7 +120,7 @@ void RunOutput::treated(const TreatedEntry& entry) {
 }
 
 void RunOutput::failedPath(std::string_view shownPath, const Failure& failure) {
-    failedPath(shownPath, failure.description());
+    failedPath(shownPath, failureText(failure).toStdString());
 }
 
 void RunOutput::failedPath(std::string_view shownPath, const std::string& why) {

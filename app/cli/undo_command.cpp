@@ -12,10 +12,23 @@
 #include "core/failure.h"
 #include "core/name_reading.h"
 #include "fs/file_operations.h"
+#include "l10n/failure_text.h"
+#include "l10n/translations.h"
 #include "names/folder_listing.h"
 #include "undo/undo_run.h"
 
 namespace korvane {
+
+namespace {
+
+// "not changed back: " and why, in the user's language.
+std::string notChangedBack(const std::string& why) {
+    return translated("korvane-cli", QT_TRANSLATE_NOOP("korvane-cli", "not changed back: %1"))
+        .arg(coreText(why))
+        .toStdString();
+}
+
+}  // namespace
 namespace {
 
 // A step back as an entry: the file now under the run's new name goes back to its old one,
@@ -47,7 +60,7 @@ void foretell(const std::string& folder, const UndoPlan& plan, RunOutput& output
     }
     ::close(fd);
     for (const auto& [step, why] : leftAlone) {
-        output.failedPath(joinPath(folder, step->newName), "not changed back: " + why);
+        output.failedPath(joinPath(folder, step->newName), notChangedBack(why));
     }
 }
 
@@ -63,7 +76,9 @@ void undoLastRun(const std::string& folder, const CliOptions& options, RunOutput
         return;
     }
     if (!plan) {
-        output.failedPath(folder, "no run to take back here");
+        output.failedPath(
+            folder, translated("korvane-cli", QT_TRANSLATE_NOOP("korvane-cli", "no run to take back here"))
+                        .toStdString());
         return;
     }
     if (options.dryRun) {
@@ -86,7 +101,7 @@ void undoLastRun(const std::string& folder, const CliOptions& options, RunOutput
     try {
         const UndoResult result = runUndo(*plan, callbacks);
         for (const NotChangedBack& file : result.notChangedBack) {
-            output.failedPath(joinPath(folder, file.name), "not changed back: " + file.why);
+            output.failedPath(joinPath(folder, file.name), notChangedBack(file.why));
         }
     } catch (const Failure& failure) {
         output.failedPath(folder, failure);

@@ -622,6 +622,38 @@
         <source>Unknown failure</source>
         <translation>Неизвестная ошибка</translation>
     </message>
+    <message>
+        <source>its old name &quot;%1&quot; is taken</source>
+        <translation>его прежнее имя «%1» занято</translation>
+    </message>
+    <message>
+        <source>it was changed after the run; it is kept as &quot;%1&quot;</source>
+        <translation>он изменился после запуска; он сохранён как «%1»</translation>
+    </message>
+    <message>
+        <source>the file it was copied from, &quot;%1&quot;, was changed or removed</source>
+        <translation>файл, с которого он скопирован, «%1», изменён или удалён</translation>
+    </message>
+    <message>
+        <source>it is no longer there</source>
+        <translation>его больше нет</translation>
+    </message>
+    <message>
+        <source>it was changed after the run</source>
+        <translation>он изменился после запуска</translation>
+    </message>
+    <message>
+        <source>the folder is not the one the run was in</source>
+        <translation>это не та папка, в которой был запуск</translation>
+    </message>
+    <message>
+        <source>1 file was not changed back:</source>
+        <translation>1 файл не возвращён:</translation>
+    </message>
+    <message>
+        <source>%1 files were not changed back:</source>
+        <translation>Не возвращено файлов: %1.</translation>
+    </message>
 </context>
 <context>
     <name>InputDialog</name>
@@ -741,6 +773,159 @@ to<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>korvane-cli</name>
+    <message>
+        <source>Try &apos;korvane-cli --help&apos; for more information.</source>
+        <translation>Подробнее: «korvane-cli --help».</translation>
+    </message>
+    <message>
+        <source>Gives Latin names to files whose names hold Russian letters, with the letter table of
+Korvane: Жук.txt becomes Zhuk.txt, ЖУК.txt becomes ZHUK.txt. Each PATH is a folder,
+whose files are treated, or a file. An existing file is never replaced and a copy is
+never left half-written: a file that cannot be treated keeps its name, the failure is
+printed and the run goes on.</source>
+        <translation>Даёт латинские имена файлам, в именах которых есть русские буквы, по таблице букв
+Korvane: Жук.txt становится Zhuk.txt, ЖУК.txt — ZHUK.txt. Каждый PATH — папка,
+файлы которой обрабатываются, или файл. Существующий файл никогда не заменяется, а копия
+никогда не остаётся недописанной: файл, который не удалось обработать, сохраняет имя,
+ошибка выводится, и работа продолжается.</translation>
+    </message>
+    <message>
+        <source>Usage</source>
+        <translation>Использование</translation>
+    </message>
+    <message>
+        <source>OPTIONS</source>
+        <translation>ПАРАМЕТРЫ</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Positionals</source>
+        <translation>Аргументы</translation>
+    </message>
+    <message>
+        <source>Print what would be done; change nothing</source>
+        <translation>Показать, что было бы сделано, ничего не меняя</translation>
+    </message>
+    <message>
+        <source>Copy each file to its new name, not rename it (a link is copied as a link)</source>
+        <translation>Копировать каждый файл под новым именем, а не переименовывать (ссылка копируется как ссылка)</translation>
+    </message>
+    <message>
+        <source>Descend into sub-folders (links to folders are not followed)</source>
+        <translation>Обходить вложенные папки (по ссылкам на папки не переходить)</translation>
+    </message>
+    <message>
+        <source>Also give sub-folders Latin names, deepest first</source>
+        <translation>Давать латинские имена и вложенным папкам, начиная с самых глубоких</translation>
+    </message>
+    <message>
+        <source>The letter table to use, in the form of Letters.txt
+(by default the one the window uses, or the built-in
+default table where there is none)</source>
+        <translation>Таблица букв в формате Letters.txt
+(по умолчанию та же, что у окна, или встроенная
+таблица, если её нет)</translation>
+    </message>
+    <message>
+        <source>Use the standard table NAME (see --list-standards)
+instead of Letters.txt</source>
+        <translation>Взять стандартную таблицу NAME (см. --list-standards)
+вместо Letters.txt</translation>
+    </message>
+    <message>
+        <source>List the standard tables and exit</source>
+        <translation>Показать стандартные таблицы и выйти</translation>
+    </message>
+    <message>
+        <source>Take back the last run in the folder DIR, from its journal,
+checking every step against the folder</source>
+        <translation>Отменить последний запуск в папке DIR по её журналу,
+сверяя каждый шаг с папкой</translation>
+    </message>
+    <message>
+        <source>Write no journal: the run cannot be taken back by --undo
+or by the window&apos;s Undo</source>
+        <translation>Не вести журнал: запуск нельзя будет отменить ни через --undo,
+ни кнопкой «Отменить» в окне</translation>
+    </message>
+    <message>
+        <source>Stop at the first failure</source>
+        <translation>Остановиться на первой ошибке</translation>
+    </message>
+    <message>
+        <source>Print only failures: no line per file, no progress</source>
+        <translation>Выводить только ошибки: без строк о файлах и без хода работы</translation>
+    </message>
+    <message>
+        <source>Print one JSON object per entry in place of its line</source>
+        <translation>Выводить по объекту JSON на каждую запись вместо строки</translation>
+    </message>
+    <message>
+        <source>A folder whose files to treat, or a file</source>
+        <translation>Папка, файлы которой обработать, или файл</translation>
+    </message>
+    <message>
+        <source>Print this help and exit</source>
+        <translation>Показать эту справку и выйти</translation>
+    </message>
+    <message>
+        <source>Print the version and exit</source>
+        <translation>Показать версию и выйти</translation>
+    </message>
+    <message>
+        <source>Each file done prints a line &apos;old -&gt; new&apos;. Names are shown with a backslash as \\, line
+feed, tab and carriage return as \n, \t and \r, and every other byte of a control
+character, bidirectional-text control or line separator, or of a name that is not valid
+UTF-8, as \xNN (in --json&apos;s &apos;text&apos; field, as \uXXXX). Failures go to standard error.
+
+Exit status: 0 when every file was done, 1 when some file failed or the journal of
+the run could not be written, 2 for a usage error or a letter table that cannot be read.</source>
+        <translation>Для каждого обработанного файла выводится строка «старое -&gt; новое». В именах обратная косая черта
+показывается как \\, перевод строки, табуляция и возврат каретки — как \n, \t и \r, а любой другой
+байт управляющего символа, символа управления направлением текста, разделителя строк или имени не
+в UTF-8 — как \xNN (в поле «text» у --json — как \uXXXX). Ошибки выводятся в стандартный поток ошибок.
+
+Код выхода: 0, если все файлы обработаны; 1, если какой-то файл не удалось обработать или журнал
+запуска не удалось записать; 2 при ошибке в параметрах или если таблицу букв нельзя прочитать.</translation>
+    </message>
+    <message>
+        <source>--folders gives folders new names and cannot be used with --copy</source>
+        <translation>--folders даёт папкам новые имена и не сочетается с --copy</translation>
+    </message>
+    <message>
+        <source>--table and --standard both name a table: give one</source>
+        <translation>--table и --standard оба задают таблицу: укажите одно</translation>
+    </message>
+    <message>
+        <source>no standard table &apos;%1&apos; (see --list-standards)</source>
+        <translation>нет стандартной таблицы «%1» (см. --list-standards)</translation>
+    </message>
+    <message>
+        <source>--undo takes back a run as it was done: give it the folder alone</source>
+        <translation>--undo отменяет запуск так, как он был сделан: укажите только папку</translation>
+    </message>
+    <message>
+        <source>missing PATH: name a folder or a file</source>
+        <translation>нет PATH: укажите папку или файл</translation>
+    </message>
+    <message>
+        <source>cannot read the letter table %1: %2</source>
+        <translation>не удаётся прочитать таблицу букв %1: %2</translation>
+    </message>
+    <message>
+        <source>not changed back: %1</source>
+        <translation>не возвращено: %1</translation>
+    </message>
+    <message>
+        <source>no run to take back here</source>
+        <translation>здесь нечего отменять</translation>
+    </message>
+</context>
+<context>
     <name>korvane::frmLetters</name>
     <message>
         <source>cannot hold a &quot;/&quot; or a NUL character, because no file name can</source>
@@ -829,11 +1014,11 @@ The letter keeps its text.</source>
     </message>
     <message>
         <source>Select all</source>
-        <translation>Отметить все</translation>
+        <translation>Все</translation>
     </message>
     <message>
         <source>Select none</source>
-        <translation>Снять все</translation>
+        <translation>Ни одного</translation>
     </message>
     <message>
         <source>Letters...</source>

@@ -147,7 +147,11 @@ TEST(MountInfo, passesOverLinesThatAreNotMountLines_andKeepsTheOrder) {
         "40 32 8:1 / /mnt/a rw shared:1 ext4 /dev/sda1 rw\n"  // no "-" before the type
         "41 32 8:2 / relative rw - ext4 /dev/sda2 rw\n"
         "42 32 8:3 / /mnt/b rw - vfat /dev/sdb1 rw";  // no newline at the end
-    EXPECT_EQ(parseMountInfo(text), (std::vector<Mount>{{"/", "ext4"}, {"/mnt/b", "vfat"}}));
+    const std::vector<Mount> mounts = parseMountInfo(text);
+    EXPECT_EQ(mounts, (std::vector<Mount>{{"/", "ext4"}, {"/mnt/b", "vfat"}}));
+    ASSERT_EQ(mounts.size(), 2u);
+    EXPECT_EQ(mounts[0].device, "254:0");  // for the volume's label
+    EXPECT_EQ(mounts[1].device, "8:3");
 }
 
 TEST(MountInfo, currentMounts_holdsTheRoot) {

@@ -14,6 +14,12 @@ if ! make --no-print-directory -C "$source" install PREFIX="$prefix" >"$log" 2>&
   exit 1
 fi
 
+# It says where the programs went, and that this prefix is not on PATH.
+grep -qF "Korvane is installed: $prefix/bin/korvane and" "$log" ||
+  { echo "make install did not say where the program went:"; tail -n 5 "$log"; exit 1; }
+grep -qF "$prefix/bin is not on your PATH" "$log" ||
+  { echo "make install did not say that $prefix/bin is not on PATH:"; tail -n 5 "$log"; exit 1; }
+
 id=org.korvane.Korvane
 expected=(
   bin/korvane

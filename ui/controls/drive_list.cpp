@@ -1,9 +1,12 @@
 #include "ui/controls/drive_list.h"
 
+#include <QLocale>
 #include <QSignalBlocker>
 
 #include "core/text.h"
 #include "fs/drives.h"
+#include "fs/mount_table.h"
+#include "fs/volume_labels.h"
 #include "ui/controls/qt_text.h"
 
 namespace korvane {
@@ -15,8 +18,35 @@ QByteArray bytes(const std::string& s) {
 
 }  // namespace
 
-DriveList::DriveList(QWidget* parent, DriveSource source)
-    : QComboBox(parent), source_(source ? std::move(source) : DriveSource(systemDrives)) {
+namespace {
+
+// "STICK, 16 GB" for the volume mounted at `drive`, "16 GB" for one without a label.
+QString describeSystemVolume(const std::string& drive) {
+    std::string device;
+    for (const Mount& mount : currentMounts()) {
+        if (mount.mountPoint == drive) {
+            device = mount.device;  // the last mount there is the one seen
+        }
+    }
+    const VolumeInfo info = volumeInfo(drive, device);
+    QStringList parts;
+    if (!info.label.empty()) {
+        parts << shownText(decodeFileName(info.label));
+    }
+    if (info.size) {
+        parts << QLocale().formattedDataSize(static_cast<qint64>(*info.size), 1, QLocale::DataSizeSIFormat);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+DriveList::DriveList(QWidget* parent, DriveSource source, Describe describe)
+    : QComboBox(parent),
+      source_(source ? std::move(source) : DriveSource(systemDrives)),
+      describe_(describe ? std::move(describe)
+                : source ? Describe()
+                         : Describe(describeSystemVolume)) {
     setEditable(false);
     fill(source_());
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -52,7 +82,13 @@ int DriveList::indexOfDrive(const std::string& drive) const {
 }
 
 void DriveList::addDrive(const std::string& drive) {
-    addItem(shownText(decodeFileName(drive)), bytes(drive));
+    QString text = shownText(decodeFileName(drive));
+    if (describe_) {
+        if (const QString about = describe_(drive); !about.isEmpty()) {
+            text += QStringLiteral("  (") + about + QStringLiteral(")");
+        }
+    }
+    addItem(text, bytes(drive));
 }
 
 void DriveList::setDrive(const std::string& drive) {

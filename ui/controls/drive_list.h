@@ -10,11 +10,15 @@ namespace korvane {
 
 class DriveList : public QComboBox {
     Q_OBJECT
-  public:
+public:
     // Where the list reads the drives from; systemDrives() unless told otherwise.
     using DriveSource = std::function<std::vector<std::string>()>;
 
-    explicit DriveList(QWidget* parent = nullptr, DriveSource source = {});
+    // What the list shows after a drive's mount point (its label and size, as file managers
+    // show them): the system's volumes are described, drives from another source not.
+    using Describe = std::function<QString(const std::string& drive)>;
+
+    explicit DriveList(QWidget* parent = nullptr, DriveSource source = {}, Describe describe = {});
 
     // The drive selected, as a text that the folder list takes as a path.
     std::string drive() const { return drive_; }
@@ -24,16 +28,17 @@ class DriveList : public QComboBox {
     // Reads the system's drives again; the selection stays and nothing is raised.
     void refresh();
 
-  signals:
+signals:
     // The selected drive changed, by a set or by the user's pick.
     void Change();
 
-  private:
+private:
     void fill(const std::vector<std::string>& drives);
     int indexOfDrive(const std::string& drive) const;
     void addDrive(const std::string& drive);
 
     DriveSource source_;
+    Describe describe_;
     std::string drive_;
 };
 

@@ -259,6 +259,9 @@ void frmLetters::useStandard(const StandardTable& standard) {
         item->setText(makeRow(item->text().left(1), lowerCase(QString::fromStdU32String(table[codes[static_cast<std::size_t>(row)]]))));
     }
     markRows();
+    // The table is chosen: Enter now saves it. (With the focus left on "Standard...", Enter
+    // would open its menu again.)
+    cmdOK->setFocus();
 }
 
 std::vector<std::u32string> frmLetters::rowTexts() const {

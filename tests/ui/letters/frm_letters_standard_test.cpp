@@ -81,7 +81,23 @@ TEST_F(StandardButtonTest, choosingATable_fillsTheRowsLowerCased_andSavesNothing
     EXPECT_EQ(editor.rows()[29], QString::fromUtf8("ь - "));
     EXPECT_EQ(editor.rows()[32], QString::fromUtf8("я - ia"));
     EXPECT_EQ(tableBytes(), before);
+    EXPECT_EQ(editor.focusWidget(), cmdOK(editor)) << "Enter saves the table chosen";
     editor.reject();
+}
+
+// After a table is chosen, Enter presses OK and saves it (not the menu again).
+TEST_F(StandardButtonTest, enterAfterChoosing_savesTheTable) {
+    frmLetters editor(&owner, dialogs);
+    editor.show();
+    ASSERT_TRUE(waitUntilActive(editor));
+    chooseStandard(editor, QStringLiteral("ICAO Doc 9303 (passports)"));
+    // Left on "Standard...", Enter would open its menu, whose loop waits for a pick.
+    ASSERT_EQ(editor.focusWidget(), cmdOK(editor));
+    QTest::keyClick(editor.focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_NE(tableBytes().find("\xE6, zh\r\n"), std::string::npos);
+    EXPECT_NE(tableBytes().find("\xFF, ia\r\n"), std::string::npos);
 }
 
 // Through the command Letters..., the editor modal as in the program.
