@@ -982,11 +982,11 @@ The letter keeps its text.</source>
     </message>
     <message>
         <source>Select all</source>
-        <translation>Отметить все</translation>
+        <translation>Все</translation>
     </message>
     <message>
         <source>Select none</source>
-        <translation>Снять все</translation>
+        <translation>Ни одного</translation>
     </message>
     <message>
         <source>Letters...</source>

@@ -113,6 +113,9 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     place(ListTrans_, "ListTrans", layout::ListTrans);
     ListTrans_->setAccessibleName(tr("Proposed names"));
     ListTrans_->setItemDelegate(new ClashRowDelegate(ListTrans_));
+    // The warning sign of a clash no taller than the row's text, so the rows keep their height.
+    const int sign = std::max(ListTrans_->fontMetrics().height() - 4, 8);
+    ListTrans_->setIconSize(QSize(sign, sign));
     ListRus_ = new CheckList(rusRows_, false);
     place(ListRus_, "ListRus", layout::ListRus);
     ListRus_->setFocusPolicy(Qt::NoFocus);
