@@ -120,6 +120,8 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             contents.folder = *folder;
             contents.folderDevice = *device;
             contents.folderInode = *inode;
+            contents.version = *version;
+            contents.ended = *version < 2;  // version 1 wrote no E record
             continue;
         }
 
@@ -137,6 +139,10 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             continue;
         }
         const auto n = number<int>(f[1]);
+        if (f[0] == "E" && f.size() == 2 && n && *n == static_cast<int>(steps.size())) {
+            contents.ended = true;  // D and U records of its steps may follow
+            continue;
+        }
         if (!n || *n < 0) {
             throw damaged();
         }
@@ -204,6 +210,7 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             throw damaged();
         }
     }
+    contents.nextStep = static_cast<int>(steps.size());
     contents.steps.reserve(steps.size());
     for (auto& step : steps) {
         if (step) {

@@ -20,8 +20,10 @@
 //   UL <n> <crc>    the undo of step n renames back by link: the old name may also name the file
 //   UR <n> <crc>    the undo of step n reserves the old name: an empty file may stand there
 //   A <n> <hidden name, hex> <crc>   the undo of copy n moves the copy aside there to check it
+//   E <steps> <crc>  the run ended (of any kind, but killed): a journal without it is a killed
+//                    run's, which the next run in the folder goes on with rather than replace
 //
-// A version 1 journal has none of these and is read as before.
+// A version 1 journal has none of these and is read as before (as a journal of a run that ended).
 //
 // An identity is "<device> <inode> <size> <mtime seconds> <mtime nanoseconds>", followed in a
 // journal with the M record by the file's fingerprint (16 hex digits, or "-" for none): on
@@ -85,6 +87,9 @@ struct RunJournalContents {
     std::uint64_t folderDevice = 0;
     std::uint64_t folderInode = 0;
     bool byContent = false;          // files told by content, the folder by path and names (M)
+    int version = kJournalVersion;   // of its first line
+    bool ended = true;               // the run that wrote it ended (E, or version 1), not killed
+    int nextStep = 0;                // the number its next B record takes
     std::vector<JournalStep> steps;  // the steps that may have changed something (no F record)
     std::int64_t completeBytes = 0;  // the length of the journal up to its last whole line
     FileIdentity file;               // the journal's own file when it was read

@@ -19,18 +19,16 @@ RunJournal::RunJournal(FolderHandle& folder, SyncEach sync)
     : folder_(folder),
       sync_(sync),
       lock_(journalPathFor(folder.path())),
-      byContent_(identifiesByContent(folder.fd())) {
-    recoverLastRun(folder_.fd(), folder_.path());
-}
+      killed_(recoverLastRun(folder_.fd(), folder_.path())),
+      byContent_(killed_ ? killed_->byContent : identifiesByContent(folder.fd())) {}
 
 RunJournal::RunJournal(FolderHandle& folder, JournalSyncer& syncer)
     : folder_(folder),
       sync_(SyncEach::stretch),
       syncer_(&syncer),
       lock_(journalPathFor(folder.path())),
-      byContent_(identifiesByContent(folder.fd())) {
-    recoverLastRun(folder_.fd(), folder_.path());
-}
+      killed_(recoverLastRun(folder_.fd(), folder_.path())),
+      byContent_(killed_ ? killed_->byContent : identifiesByContent(folder.fd())) {}
 
 // Records a trace that the step under way is about to leave, synced before it is made.
 class RunJournal::Traces : public RenameTraces {
@@ -81,6 +79,11 @@ int RunJournal::finish() {
         return 0;
     }
     endKept();
+    try {
+        writeAll(fd_, record("E " + std::to_string(steps_)));  // not killed: the next run replaces it
+    } catch (const Failure&) {
+        // Taken for a killed run's: the next run goes on with it, which loses nothing.
+    }
     const int fd = fd_;  // started() stays true: the run has a journal
     if (syncer_ == nullptr) {
         // The journal's last records are on the disk, or Undo may not find them after a crash.
@@ -124,6 +127,9 @@ void RunJournal::start() {
     makeJournalFolder();
     removeAbandonedTemporaries(folder);
     const std::string path = journalPathFor(folder_.path());
+    if (killed_ && goOnWith(path)) {
+        return;
+    }
 
     // The new journal is written under a temporary name and put in place of the last one only
     // as the first step is about to change something (publish), so that a run killed before
@@ -150,6 +156,32 @@ void RunJournal::start() {
     }
     fd_ = fd;
     lastSync_ = std::chrono::steady_clock::now();
+}
+
+// The journal of a run killed in this folder after it changed something: this run goes on with
+// it, its records after that run's, so that Undo takes back both as one run. False where it is no
+// longer the journal read.
+bool RunJournal::goOnWith(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || static_cast<std::uint64_t>(status.st_dev) != killed_->file.device ||
+        static_cast<std::uint64_t>(status.st_ino) != killed_->file.inode ||
+        ::ftruncate(fd, killed_->completeBytes) != 0 || ::lseek(fd, 0, SEEK_END) < 0) {
+        ::close(fd);
+        return false;
+    }
+    path_ = path;
+    published_ = true;  // in place already, with no last journal kept aside
+    steps_ = killed_->nextStep;
+    if (syncer_ != nullptr) {
+        syncer_->add(fd, {});
+    }
+    fd_ = fd;
+    lastSync_ = std::chrono::steady_clock::now();
+    return true;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -105,6 +106,7 @@ private:
                      const std::string& to, int& number, FileIdentity& source);
     class Traces;
     void start();
+    bool goOnWith(const std::string& path);
     void publish();
     void endKept();
     void syncIfDue();
@@ -117,6 +119,7 @@ private:
     SyncEach sync_;
     JournalSyncer* syncer_ = nullptr;
     FolderLock lock_;  // held from the journal's making to its end
+    std::optional<RunJournalContents> killed_;  // the journal of a run killed here, to go on with
 
     // Guards what follows and every write to the journal: the steps' own thread and the
     // thread that journals ahead both write.

@@ -46,7 +46,7 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
     // No other B record is written while this plan is (a step journaled on its own waits):
     // its numbers follow on from here.
     journaling_ = true;
-    const int first = steps_;
+    int first = steps_;
     lock.unlock();
     const bool copy = stretch.action == JournalAction::copy;
     std::vector<Planned> planned;
@@ -75,6 +75,16 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
         if (!planned.empty()) {
             if (fd_ < 0) {
                 start();
+                if (steps_ != first) {
+                    // Going on with a killed run's journal: the numbers follow on from its own.
+                    first = steps_;
+                    records.clear();
+                    for (std::size_t i = 0; i < planned.size(); ++i) {
+                        Planned& p = planned[i];
+                        p.number = first + static_cast<int>(i);
+                        records += beginRecord(p.number, p.action, p.from, p.to, p.source, byContent_);
+                    }
+                }
             }
             before = ::lseek(fd_, 0, SEEK_CUR);
             writeAll(fd_, records);  // a write cut short takes itself back

@@ -187,7 +187,7 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal) {
     return false;
 }
 
-void recoverLastRun(int folderFd, const std::string& folder) {
+std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string& folder) {
     const std::string path = journalPathFor(folder);
     const std::string kept = keptPathFor(path);
     removeOwnTemporaries(path);
@@ -196,7 +196,7 @@ void recoverLastRun(int folderFd, const std::string& folder) {
         journal = readRunJournal(folder);
     } catch (const Failure&) {
         ::unlink(kept.c_str());  // the journal in place is the last one, as it always was
-        return;
+        return std::nullopt;
     }
     if (journal) {
         const std::vector<int> finished = clearTraces(folderFd, *journal);
@@ -221,7 +221,29 @@ void recoverLastRun(int folderFd, const std::string& folder) {
             }
         }
     }
-    putBackKept(folderFd, folder, journal);
+    if (putBackKept(folderFd, folder, journal) || !journal || journal->ended) {
+        return std::nullopt;
+    }
+    // A killed run's journal, which the next run goes on with: read again, as it is now.
+    try {
+        return readRunJournal(folder);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
+void clearLeftovers(const std::string& folder) {
+    try {
+        const FolderLock lock(journalPathFor(folder), std::chrono::milliseconds(0));
+        const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0) {
+            return;
+        }
+        recoverLastRun(folderFd, folder);
+        ::close(folderFd);
+    } catch (const Failure&) {
+        // A run or an undo works in the folder: it is theirs to do.
+    }
 }
 
 bool putBackKeptJournal(const std::string& folder) {

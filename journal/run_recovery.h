@@ -4,6 +4,7 @@
 // before each was made (journal_records.h), never from what the folder alone suggests. Two names
 // of one file, or an empty file under a new name, that no record speaks of are the user's.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,15 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal);
 // of the folder's last journal (writing the U records of the undo steps it finished); puts back
 // the last journal before it where a run was killed before it changed anything (or between the
 // two renames that put its own journal in place); and removes the temporaries of the folder's
-// journal that killed runs left. A journal that cannot be used is left as it is.
-void recoverLastRun(int folderFd, const std::string& folder);
+// journal that killed runs left. A journal that cannot be used is left as it is. Returns the
+// journal of a run that was killed after it changed something (no E record), for the new run to
+// go on with, so that Undo takes back both as one run; else none.
+std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string& folder);
+
+// For Undo about to plan in `folder`: recoverLastRun, while no run or undo holds the folder's
+// lock (else nothing), so that a trace an undo killed after its last step left (a copy moved
+// aside) is cleared even where nothing is left to take back.
+void clearLeftovers(const std::string& folder);
 
 // For a look at the last run in `folder` (Undo's): where a run was killed before it changed
 // anything, its journal gives way to the one it kept aside, as the next run would do; only while

@@ -248,7 +248,7 @@ bool UndoCheck::lastRunCanBeUndone(const std::string& folder) {
 }
 
 std::optional<UndoPlan> planUndo(const std::string& folder) {
-    putBackKeptJournal(folder);
+    clearLeftovers(folder);
     std::optional<RunJournalContents> journal = readRunJournal(folder);
     if (!journal) {
         return std::nullopt;

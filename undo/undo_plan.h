@@ -35,9 +35,10 @@ struct UndoPlan {
 };
 
 // What the last run in `folder` did that can be taken back; none when there is no journal
-// or nothing in it left to take back. Where a run was killed before it changed anything, the
-// journal it kept aside is put back first (journal/run_recovery.h: putBackKeptJournal), as it is
-// by lastRunCanBeUndone and UndoCheck. A step that the journal began but never said was done
+// or nothing in it left to take back. What a run or an undo killed in the folder left of ours is
+// cleared first where no run holds the folder (journal/run_recovery.h: clearLeftovers): its
+// traces, and a last journal kept aside by a run killed before it changed anything, which
+// lastRunCanBeUndone and UndoCheck put back too. A step that the journal began but never said was done
 // (a run cut off by a crash) is taken only if the folder shows it happened. Throws Failure:
 // journalUnusableFailure() for a journal that cannot be used, the OS's for a folder that
 // cannot be opened.

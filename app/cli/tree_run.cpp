@@ -226,11 +226,19 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
     Folder folder(path, path);
     FolderListing listing;
     try {
+        // The run is opened before the folder is listed: it holds the folder's lock, so that a run
+        // that waited for another lists what that one left, and it has cleared what a killed run
+        // left (journal/run_recovery.h), so that no reservation of that run is listed as a file.
+        if (!options_.dryRun) {
+            const int fd = fcntl(folderFd.fd, F_DUPFD_CLOEXEC, 0);
+            if (fd < 0) {
+                throw Failure::fromErrno(errno);
+            }
+            folder.open(fd, syncer_.get());
+        }
         listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
         if (options_.dryRun) {
             folder.look(std::exchange(folderFd.fd, -1));
-        } else {
-            folder.open(std::exchange(folderFd.fd, -1), syncer_.get());
         }
     } catch (const Failure& failure) {
         failed(path, failure);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/folder_lock.h"
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -33,7 +34,8 @@ protected:
         int i = 0;
         for (const std::string& name : names) {
             const std::string path = workFile(name);
-            std::ofstream(path, std::ios::binary) << "the bytes of " << name << std::string(static_cast<std::size_t>(i) * 997, 'x');
+            std::ofstream(path, std::ios::binary)
+                << "the bytes of " << name << std::string(static_cast<std::size_t>(i) * 997, 'x');
             fs::permissions(path, i % 3 == 0   ? fs::perms(0600)
                                   : i % 3 == 1 ? fs::perms(0644)
                                                : fs::perms(0755));
@@ -456,12 +458,44 @@ TEST_F(UndoOnWindow, aJournalDamagedAfterTheButtonWasEnabled_isRefusedWithAMessa
     pressUndo(w);
     const ShownBox& refused = dialogs_.shown().back();
     EXPECT_EQ(refused.text, QStringLiteral("The journal of the last run in this folder cannot be used: "
-                                           "line 6 is damaged"));
+                                           "line 7 is damaged"));
     EXPECT_EQ(refused.buttons, MessageButtons::Ok);
     EXPECT_EQ(refused.icon, MessageIcon::Critical);
     EXPECT_TRUE(sameEntries(afterRun, snapshot()));
     EXPECT_FALSE(undoButton(w).isEnabled());
     EXPECT_EQ(undoButton(w).toolTip(), refused.text);
+}
+
+// Another run at work in the folder (korvane-cli, another window) holds its lock: Go! waits a
+// moment, then asks about the first file with the reason, and Undo says it; nothing is touched.
+TEST_F(UndoOnWindow, anotherRunAtWorkInTheFolder_isSaidByGoAndByUndo_andNothingIsTouched) {
+    makeCandidates({"1 Жук.txt", "2 Юла.txt"});
+    frmMain& w = startWindow();
+    pressGo(w);
+    ASSERT_TRUE(undoButton(w).isEnabled());
+    const FolderSnapshot afterRun = snapshot();
+    const std::string busy = "Another Korvane run is working in this folder";
+    {
+        const FolderLock other(journalPathFor(work()));
+        dialogs_.answerMessage(MessageAnswer::Yes);
+        dialogs_.answerMessage(MessageAnswer::Ok);
+        pressUndo(w);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.shown().back().text, QString::fromStdString(busy));
+
+        fs::rename(workFile("1 Zhuk.txt"), workFile("3 Жук.txt"));
+        w.File1().refresh();
+        w.RebuildLists();
+        dialogs_.answerMessage([&](const ShownBox& box) {
+            EXPECT_TRUE(box.text.contains(QString::fromStdString(busy))) << box.text.toStdString();
+            return MessageAnswer::Abort;
+        });
+        pressGo(w);
+        EXPECT_EQ(dialogs_.pending(), 0u);
+    }
+    FolderSnapshot expected = afterRun;
+    expected.renamed("work/1 Zhuk.txt", "work/3 Жук.txt");
+    EXPECT_TRUE(sameEntries(expected, snapshot()));
 }
 
 // The files put back by hand while Undo stood enabled: the click says there is nothing

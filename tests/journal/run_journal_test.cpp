@@ -531,7 +531,7 @@ TEST_F(RunJournalTest, aJournalThatCannotBeTrusted_isRefusedSayingWhy) {
          },
          "line 4 is damaged"},
         {"a record of a step never begun",
-         [](const std::string& p) { writeAll(p, readAll(p) + recordLine("U 9")); }, "line 8 is damaged"},
+         [](const std::string& p) { writeAll(p, readAll(p) + recordLine("U 9")); }, "line 9 is damaged"},
         {"cut short inside its first line", [](const std::string& p) { fs::resize_file(p, 12); },
          "it is cut short"},
         {"another program's file", [](const std::string& p) { writeAll(p, "hello\nworld\n"); },

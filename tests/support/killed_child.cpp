@@ -73,7 +73,8 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
         return {false, WIFEXITED(status) && WEXITSTATUS(status) == 3 ? "ptrace is not allowed here"
                                                                      : "the child did not start"};
     }
-    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    // A step may exec another program (korvane-cli): its exec is an event, not a signal to pass on.
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
     int seen = 0;
     int signal = 0;
     bool held = false;
@@ -88,7 +89,7 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
             return {false, std::string("lost the child: ") + std::strerror(errno)};
         }
         if (WIFEXITED(status)) {
-            KillOutcome outcome{false, {}, WEXITSTATUS(status)};
+            KillOutcome outcome{false, {}, WEXITSTATUS(status), seen};
             if (!held) {
                 outcome.why = "the child ended by itself, with " + std::to_string(WEXITSTATUS(status));
             }
@@ -96,6 +97,9 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
         }
         if (WIFSIGNALED(status)) {
             return {false, std::string("the child died of ") + strsignal(WTERMSIG(status))};
+        }
+        if (status >> 16 != 0) {
+            continue;  // a ptrace event (the exec)
         }
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
             signal = WSTOPSIG(status);  // passed on to the child
@@ -113,13 +117,16 @@ KillOutcome trace(const std::function<void()>& step, const std::function<bool(co
         if (namesAFile(call.number)) {
             call.path = stringOf(child, info.entry.args[1]);
         }
+        if (call.number == SYS_openat) {
+            call.flags = info.entry.args[2];
+        }
         if (!matches(call) || ++seen < nth) {
             continue;
         }
         if (what == AtCall::kill) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            return {true, ""};
+            return {true, "", -1, seen};
         }
         atCall();
         held = true;

@@ -14,6 +14,8 @@ struct KillOutcome {
     bool killed = false;  // killed as asked; else `why` says what happened instead
     std::string why;
     int exitCode = -1;  // when the child ended by itself: its status (0: `step` returned)
+    int calls = 0;      // the calls met that were asked for (by runAndKillAtCall: all of them
+                        // when the child ended first)
 };
 
 // A system call as the child's traced thread enters it: its number (SYS_...) and, for the calls
@@ -23,6 +25,7 @@ struct KillOutcome {
 struct EnteredCall {
     long number = 0;
     std::string path;
+    unsigned long long flags = 0;  // openat's flags (its third argument)
 };
 
 // Runs `step` in a child process and kills it as it enters its `nth` call that writes file

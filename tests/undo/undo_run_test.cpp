@@ -372,7 +372,7 @@ TEST_F(UndoRunTest, theWindowsCheck_seesEveryChangeSinceItKeptTheJournal) {
                      .seekp(-3, std::ios::end)
                  << 'x';
          },
-         false, "line 3 is damaged"},
+         false, "line 4 is damaged"},
         {"the renamed file put back by hand, the journal as it was",
          [this] { fs::rename(folder_.file("Zhuk.txt"), folder_.file("Жук.txt")); }, false, nullptr},
         {"a new run in its place, whose file is still there while the last run's is not",
