@@ -53,14 +53,17 @@ void removeReservation(int folderFd, const std::string& name, const struct stat&
 }
 
 // Whether `a` and `b` name one regular file, `file`, by two names: one inode with two links, or
-// where inode numbers cannot be trusted (sshfs numbers each name as it meets it) two regular
-// files of more than one link that are both the recorded file by size, time and fingerprint.
+// where inode numbers cannot be trusted two regular files that are both the recorded file by
+// size, time and fingerprint. sshfs numbers each name as it meets it and shows every file with
+// one link (SFTP gives no count), so there the journal's record and the content are all that
+// tell; were the two in fact a copy and its original, the name removed leaves its bytes under the
+// other.
 bool twoNamesOf(int folderFd, const std::string& a, const std::string& b, const FileIdentity& file,
                 bool byContent) {
     const auto first = statOf(folderFd, a);
     const auto second = statOf(folderFd, b);
-    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode) || first->st_nlink < 2 ||
-        second->st_nlink < 2) {
+    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode) ||
+        (!byContent && (first->st_nlink < 2 || second->st_nlink < 2))) {
         return false;
     }
     if (byContent) {

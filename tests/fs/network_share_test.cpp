@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/failure.h"
 #include "fs/file_operations.h"
 #include "journal/run_journal.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/scoped_state_home.h"
 #include "undo/undo_plan.h"
 #include "undo/undo_run.h"
@@ -105,6 +107,46 @@ TEST_P(NetworkShares, renameCopyClashAndUndo_alsoAfterARemount) {
         EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
         EXPECT_EQ(filesOf(share.root()), before);
     }
+}
+
+// sshfs renames by link, and gives each name of a file an inode number of its own and one link:
+// two names a killed rename left can only be told for one file by the journal's record and by
+// content. The next run finishes the rename before its own first step.
+TEST(Sshfs, aRenameByLinkKilledBetweenItsTwoCalls_isFinishedByTheNextRun) {
+    ScopedStateHome state;
+    NetworkShare share(ShareKind::sshfs);
+    if (!share.mounted()) {
+        GTEST_SKIP() << share.why();
+    }
+    ASSERT_TRUE(share.put({{"Отчёт.txt", "report"}, {"Жук.txt", "жук"}})) << share.why();
+    const testing::KillOutcome outcome = testing::runAndKillAtCall(
+        [&] {
+            FolderHandle handle(share.root());
+            RunJournal journal(handle);
+            journal.renameFile("Отчёт.txt", "Otchyot.txt");
+        },
+        [](const testing::EnteredCall& call) {
+            return call.number == SYS_unlinkat && call.path == "Отчёт.txt";
+        });
+    if (!outcome.killed && outcome.why == "ptrace is not allowed here") {
+        GTEST_SKIP() << outcome.why;
+    }
+    ASSERT_TRUE(outcome.killed) << outcome.why;
+    ASSERT_EQ(filesOf(share.root()).size(), 3u) << "the kill left two names of the report";
+
+    {
+        FolderHandle handle(share.root());
+        RunJournal journal(handle);  // the next run, before its first step
+        journal.renameFile("Жук.txt", "Zhuk.txt");
+    }
+    EXPECT_EQ(filesOf(share.root()),
+              (std::map<std::string, std::string>{{"Otchyot.txt", "report"}, {"Zhuk.txt", "жук"}}));
+    const std::optional<UndoPlan> plan = planUndo(share.root());
+    ASSERT_TRUE(plan);
+    const UndoResult result = runUndo(*plan, {});
+    EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
+    EXPECT_EQ(filesOf(share.root()),
+              (std::map<std::string, std::string>{{"Otchyot.txt", "report"}, {"Жук.txt", "жук"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, NetworkShares,
