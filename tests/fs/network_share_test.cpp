@@ -111,7 +111,7 @@ TEST_P(NetworkShares, renameCopyClashAndUndo_alsoAfterARemount) {
 
 // sshfs renames by link, and gives each name of a file an inode number of its own and one link:
 // two names a killed rename left can only be told for one file by the journal's record and by
-// content. The next run finishes the rename before its own first step.
+// content. The next run finishes the rename before its own first step, and Undo takes both back.
 TEST(Sshfs, aRenameByLinkKilledBetweenItsTwoCalls_isFinishedByTheNextRun) {
     ScopedStateHome state;
     NetworkShare share(ShareKind::sshfs);
@@ -145,8 +145,9 @@ TEST(Sshfs, aRenameByLinkKilledBetweenItsTwoCalls_isFinishedByTheNextRun) {
     ASSERT_TRUE(plan);
     const UndoResult result = runUndo(*plan, {});
     EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
+    // Both runs are taken back: the one the kill cut off as well, once its rename was finished.
     EXPECT_EQ(filesOf(share.root()),
-              (std::map<std::string, std::string>{{"Otchyot.txt", "report"}, {"Жук.txt", "жук"}}));
+              (std::map<std::string, std::string>{{"Отчёт.txt", "report"}, {"Жук.txt", "жук"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, NetworkShares,
