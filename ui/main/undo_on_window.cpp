@@ -113,8 +113,12 @@ void UndoOnWindow(frmMain& window) {
     if (unasked) {
         window.dialogs().message(&window, failureText(*unasked), MessageButtons::Ok, MessageIcon::Critical);
     } else if (!result->notChangedBack.empty()) {
-        window.dialogs().message(&window, qStringFromUtf8(notChangedBackMessage(result->notChangedBack)),
-                                 MessageButtons::Ok, MessageIcon::Warning);
+        std::vector<NotChangedBackLine> lines;
+        for (const NotChangedBack& file : result->notChangedBack) {
+            lines.push_back({shownFileName(file.name), file.why});
+        }
+        window.dialogs().message(&window, notChangedBackText(lines), MessageButtons::Ok,
+                                 MessageIcon::Warning);
     }
 }
 

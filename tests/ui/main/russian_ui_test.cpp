@@ -121,7 +121,7 @@ TEST_F(RussianUiTest, lettersEditorAndProgressWindow_areRussian) {
         return strings;
     });
     expectAllTranslated(english, russian, {QStringLiteral("x")});
-    ASSERT_TRUE(russian.count("status cmdStop text")) << [&] {
+    ASSERT_TRUE(russian.count("status cmdStop text")) << [&russian = russian] {
         std::string keys;
         for (const auto& [where, text] : russian) {
             keys += where + "; ";
@@ -166,6 +166,8 @@ TEST_F(RussianUiTest, questionsAndMessages_areRussian_theirCausesToo) {
     EXPECT_EQ(
         tableFileFailureText(pastEndOfFileFailure(), "/a/Letters.txt", TableFileStep::Load),
         QStringLiteral("Ошибка файла «/a/Letters.txt»: Чтение за концом файла\r\nПрограмма завершена."));
+    EXPECT_EQ(notChangedBackText({{"Zhuk.txt", "its old name \"Жук.txt\" is taken"}}),
+              QStringLiteral("1 файл не возвращён:\nZhuk.txt: его прежнее имя «Жук.txt» занято"));
 }
 
 // Every error text of the system has its Russian, and in English each is exactly what the C
