@@ -72,6 +72,7 @@ void UndoOnWindow(frmMain& window) {
 
     window.hide();
     QPointer<frmStatus> status = new frmStatus(&window);
+    status->setStoppable(false);  // an undo goes to its end, or to an Abort at a failure
     status->showCentred();
     UndoCallbacks callbacks;
     callbacks.progress = [&](std::size_t done, std::size_t total, const UndoStep&) {
