@@ -1109,10 +1109,6 @@ Remove<byte value="xd"/>
         <translation>И папки</translation>
     </message>
     <message>
-        <source>Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are left unchecked and skipped</source>
-        <translation>Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки не отмечены и пропускаются</translation>
-    </message>
-    <message>
         <source>Reading the sub-folders: %1 folders read</source>
         <translation>Чтение подпапок: прочитано папок: %1</translation>
     </message>
@@ -1123,6 +1119,18 @@ Remove<byte value="xd"/>
     <message>
         <source>%1 of %2 files shown; the rest are left for the next run</source>
         <translation>Показано файлов: %1 из %2; остальные останутся для следующего запуска</translation>
+    </message>
+    <message>
+        <source>Undo the last run in this folder and its sub-folders: %1 folders?</source>
+        <translation>Отменить последний запуск в этой папке и её подпапках (папок: %1)?</translation>
+    </message>
+    <message>
+        <source>%1 files were not changed back:</source>
+        <translation>Не возвращено файлов: %1:</translation>
+    </message>
+    <message>
+        <source>Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are skipped</source>
+        <translation>Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки пропускаются</translation>
     </message>
 </context>
 <context>

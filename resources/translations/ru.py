@@ -64,10 +64,12 @@ RU = {
   'The Latin text of "%1" %2.\r\nThe letter keeps its text.': 'Латинская запись буквы «%1» %2.\r\nУ буквы остаётся прежняя запись.',
  },
  "korvane::frmMain": {
+  "Undo the last run in this folder and its sub-folders: %1 folders?": "Отменить последний запуск в этой папке и её подпапках (папок: %1)?",
+  "%1 files were not changed back:": "Не возвращено файлов: %1:",
   "Sub-folders": "Подпапки",
   "Folders too": "И папки",
   "List the files of every folder below this one too, each with its path": "Показать и файлы всех вложенных папок, каждый с его путём",
-  "Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are left unchecked and skipped": "Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки не отмечены и пропускаются",
+  "Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are skipped": "Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки пропускаются",
   "Reading the sub-folders: %1 folders read": "Чтение подпапок: прочитано папок: %1",
   "%1 of %2 files shown": "Показано файлов: %1 из %2",
   "%1 of %2 files shown; the rest are left for the next run": "Показано файлов: %1 из %2; остальные останутся для следующего запуска",
