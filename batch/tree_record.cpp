@@ -200,7 +200,7 @@ std::vector<TreeRecordFolder> treeFoldersToUndo(const TreeRecord& record) {
         if (!now) {
             return false;
         }
-        return folder.ended ? now == folder.after : now != folder.before;
+        return folder.ended ? now == folder.after && folder.after != folder.before : now != folder.before;
     };
     // The top folder speaks for the record: when a run there since has a journal of its own,
     // its Undo is that run's, not the tree's.

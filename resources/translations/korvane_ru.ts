@@ -841,12 +841,6 @@ instead of Letters.txt</source>
         <translation>Показать стандартные таблицы и выйти</translation>
     </message>
     <message>
-        <source>Take back the last run in the folder DIR, from its journal,
-checking every step against the folder</source>
-        <translation>Отменить последний запуск в папке DIR по её журналу,
-сверяя каждый шаг с папкой</translation>
-    </message>
-    <message>
         <source>Write no journal: the run cannot be taken back by --undo
 or by the window&apos;s Undo</source>
         <translation>Не вести журнал: запуск нельзя будет отменить ни через --undo,
@@ -923,6 +917,14 @@ the run could not be written, 2 for a usage error or a letter table that cannot 
     <message>
         <source>no run to take back here</source>
         <translation>здесь нечего отменять</translation>
+    </message>
+    <message>
+        <source>Take back the last run in the folder DIR, from its journal,
+checking every step against the folder; with -r, the last
+run over DIR and its sub-folders, every folder of it</source>
+        <translation>Отменить последний запуск в папке DIR по её журналу,
+сверяя каждый шаг с папкой; с -r — последний запуск
+по DIR и её подпапкам, во всех его папках</translation>
     </message>
 </context>
 <context>

@@ -124,7 +124,7 @@ RU = {
   "The letter table to use, in the form of Letters.txt\n(by default the one the window uses, or the built-in\ndefault table where there is none)": "Таблица букв в формате Letters.txt\n(по умолчанию та же, что у окна, или встроенная\nтаблица, если её нет)",
   "Use the standard table NAME (see --list-standards)\ninstead of Letters.txt": "Взять стандартную таблицу NAME (см. --list-standards)\nвместо Letters.txt",
   "List the standard tables and exit": "Показать стандартные таблицы и выйти",
-  "Take back the last run in the folder DIR, from its journal,\nchecking every step against the folder": "Отменить последний запуск в папке DIR по её журналу,\nсверяя каждый шаг с папкой",
+  "Take back the last run in the folder DIR, from its journal,\nchecking every step against the folder; with -r, the last\nrun over DIR and its sub-folders, every folder of it": "Отменить последний запуск в папке DIR по её журналу,\nсверяя каждый шаг с папкой; с -r — последний запуск\nпо DIR и её подпапкам, во всех его папках",
   "Write no journal: the run cannot be taken back by --undo\nor by the window's Undo": "Не вести журнал: запуск нельзя будет отменить ни через --undo,\nни кнопкой «Отменить» в окне",
   "Stop at the first failure": "Остановиться на первой ошибке",
   "Print only failures: no line per file, no progress": "Выводить только ошибки: без строк о файлах и без хода работы",
