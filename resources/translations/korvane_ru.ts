@@ -622,6 +622,38 @@
         <source>Unknown failure</source>
         <translation>Неизвестная ошибка</translation>
     </message>
+    <message>
+        <source>its old name &quot;%1&quot; is taken</source>
+        <translation>его прежнее имя «%1» занято</translation>
+    </message>
+    <message>
+        <source>it was changed after the run; it is kept as &quot;%1&quot;</source>
+        <translation>он изменился после запуска; он сохранён как «%1»</translation>
+    </message>
+    <message>
+        <source>the file it was copied from, &quot;%1&quot;, was changed or removed</source>
+        <translation>файл, с которого он скопирован, «%1», изменён или удалён</translation>
+    </message>
+    <message>
+        <source>it is no longer there</source>
+        <translation>его больше нет</translation>
+    </message>
+    <message>
+        <source>it was changed after the run</source>
+        <translation>он изменился после запуска</translation>
+    </message>
+    <message>
+        <source>the folder is not the one the run was in</source>
+        <translation>это не та папка, в которой был запуск</translation>
+    </message>
+    <message>
+        <source>1 file was not changed back:</source>
+        <translation>1 файл не возвращён:</translation>
+    </message>
+    <message>
+        <source>%1 files were not changed back:</source>
+        <translation>Не возвращено файлов: %1.</translation>
+    </message>
 </context>
 <context>
     <name>InputDialog</name>
@@ -809,12 +841,6 @@ instead of Letters.txt</source>
         <translation>Показать стандартные таблицы и выйти</translation>
     </message>
     <message>
-        <source>Take back the last run in the folder DIR, from its journal,
-checking every step against the folder</source>
-        <translation>Отменить последний запуск в папке DIR по её журналу,
-сверяя каждый шаг с папкой</translation>
-    </message>
-    <message>
         <source>Write no journal: the run cannot be taken back by --undo
 or by the window&apos;s Undo</source>
         <translation>Не вести журнал: запуск нельзя будет отменить ни через --undo,
@@ -891,6 +917,14 @@ the run could not be written, 2 for a usage error or a letter table that cannot 
     <message>
         <source>no run to take back here</source>
         <translation>здесь нечего отменять</translation>
+    </message>
+    <message>
+        <source>Take back the last run in the folder DIR, from its journal,
+checking every step against the folder; with -r, the last
+run over DIR and its sub-folders, every folder of it</source>
+        <translation>Отменить последний запуск в папке DIR по её журналу,
+сверяя каждый шаг с папкой; с -r — последний запуск
+по DIR и её подпапкам, во всех его папках</translation>
     </message>
 </context>
 <context>
@@ -1063,6 +1097,42 @@ Remove<byte value="xd"/>
     <message>
         <source>Undo %1 files of %2</source>
         <translation>Отмена: %1 из %2</translation>
+    </message>
+    <message>
+        <source>Sub-folders</source>
+        <translation>Подпапки</translation>
+    </message>
+    <message>
+        <source>List the files of every folder below this one too, each with its path</source>
+        <translation>Показать и файлы всех вложенных папок, каждый с его путём</translation>
+    </message>
+    <message>
+        <source>Folders too</source>
+        <translation>И папки</translation>
+    </message>
+    <message>
+        <source>Reading the sub-folders: %1 folders read</source>
+        <translation>Чтение подпапок: прочитано папок: %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files shown</source>
+        <translation>Показано файлов: %1 из %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files shown; the rest are left for the next run</source>
+        <translation>Показано файлов: %1 из %2; остальные останутся для следующего запуска</translation>
+    </message>
+    <message>
+        <source>Undo the last run in this folder and its sub-folders: %1 folders?</source>
+        <translation>Отменить последний запуск в этой папке и её подпапках (папок: %1)?</translation>
+    </message>
+    <message>
+        <source>%1 files were not changed back:</source>
+        <translation>Не возвращено файлов: %1:</translation>
+    </message>
+    <message>
+        <source>Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are skipped</source>
+        <translation>Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки пропускаются</translation>
     </message>
 </context>
 <context>

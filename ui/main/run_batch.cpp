@@ -89,7 +89,7 @@ Step afterIgnore(Step failed) {
 class TitleFormat {
 public:
     explicit TitleFormat(const QString& format) {
-        const QString utf16 = format;
+        const QString& utf16 = format;
         const qsizetype first = utf16.indexOf(QStringLiteral("%1"));
         const qsizetype second = utf16.indexOf(QStringLiteral("%2"));
         if (first < 0 || second < first) {
