@@ -32,6 +32,28 @@ constexpr std::array<const char*, 3> kBeginnings{
     QT_TRANSLATE_NOOP("Failure", "Unknown failure"),
 };
 
+// The texts that hold one name in quotes: the English around it, and the text with %1 in
+// its place that is translated.
+struct Quoting {
+    const char* before;
+    const char* after;
+    const char* format;
+};
+constexpr std::array<Quoting, 3> kQuotings{{
+    {"its old name \"", "\" is taken", QT_TRANSLATE_NOOP("Failure", "its old name \"%1\" is taken")},
+    {"it was changed after the run; it is kept as \"", "\"",
+     QT_TRANSLATE_NOOP("Failure", "it was changed after the run; it is kept as \"%1\"")},
+    {"the file it was copied from, \"", "\", was changed or removed",
+     QT_TRANSLATE_NOOP("Failure", "the file it was copied from, \"%1\", was changed or removed")},
+}};
+
+// The reasons of Undo's that hold no name, for lupdate.
+[[maybe_unused]] constexpr std::array<const char*, 3> kReasons{
+    QT_TRANSLATE_NOOP("Failure", "it is no longer there"),
+    QT_TRANSLATE_NOOP("Failure", "it was changed after the run"),
+    QT_TRANSLATE_NOOP("Failure", "the folder is not the one the run was in"),
+};
+
 }  // namespace
 
 QString coreText(const std::string& english) {
@@ -41,7 +63,30 @@ QString coreText(const std::string& english) {
             return translated(kContext, beginning) + coreText(english.substr(start.size()));
         }
     }
+    for (const Quoting& quoting : kQuotings) {
+        const std::string_view before(quoting.before);
+        const std::string_view after(quoting.after);
+        if (english.size() >= before.size() + after.size() &&
+            english.compare(0, before.size(), before) == 0 &&
+            english.compare(english.size() - after.size(), after.size(), after) == 0) {
+            const std::string name =
+                english.substr(before.size(), english.size() - before.size() - after.size());
+            return translated(kContext, quoting.format).arg(QString::fromStdString(name));
+        }
+    }
     return translated(kContext, english.c_str());
+}
+
+QString notChangedBackText(const std::vector<NotChangedBackLine>& files) {
+    QString text = files.size() == 1
+                       ? translated(kContext, QT_TRANSLATE_NOOP("Failure", "1 file was not changed back:"))
+                       : translated(kContext, QT_TRANSLATE_NOOP("Failure", "%1 files were not changed back:"))
+                             .arg(files.size());
+    for (const NotChangedBackLine& file : files) {
+        text += QStringLiteral("\n") + QString::fromStdString(file.name) + QStringLiteral(": ") +
+                coreText(file.why);
+    }
+    return text;
 }
 
 QString failureText(const Failure& failure) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/letter_table.h"
@@ -18,6 +19,14 @@ QString failureText(const Failure& failure);
 
 // The same for a text the core made in English (a cause, a reason).
 QString coreText(const std::string& english);
+
+// The message that Undo left files as they were, one a line: each file's name as shown and
+// why (as the core said it, in English).
+struct NotChangedBackLine {
+    std::string name;
+    std::string why;
+};
+QString notChangedBackText(const std::vector<NotChangedBackLine>& files);
 
 // The message for a failure to read or write the letter table at `path`, in the language
 // loaded: the failure, then what follows from it (the program ends, or the table is kept).

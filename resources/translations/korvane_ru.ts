@@ -622,6 +622,38 @@
         <source>Unknown failure</source>
         <translation>Неизвестная ошибка</translation>
     </message>
+    <message>
+        <source>its old name &quot;%1&quot; is taken</source>
+        <translation>его прежнее имя «%1» занято</translation>
+    </message>
+    <message>
+        <source>it was changed after the run; it is kept as &quot;%1&quot;</source>
+        <translation>он изменился после запуска; он сохранён как «%1»</translation>
+    </message>
+    <message>
+        <source>the file it was copied from, &quot;%1&quot;, was changed or removed</source>
+        <translation>файл, с которого он скопирован, «%1», изменён или удалён</translation>
+    </message>
+    <message>
+        <source>it is no longer there</source>
+        <translation>его больше нет</translation>
+    </message>
+    <message>
+        <source>it was changed after the run</source>
+        <translation>он изменился после запуска</translation>
+    </message>
+    <message>
+        <source>the folder is not the one the run was in</source>
+        <translation>это не та папка, в которой был запуск</translation>
+    </message>
+    <message>
+        <source>1 file was not changed back:</source>
+        <translation>1 файл не возвращён:</translation>
+    </message>
+    <message>
+        <source>%1 files were not changed back:</source>
+        <translation>Не возвращено файлов: %1.</translation>
+    </message>
 </context>
 <context>
     <name>InputDialog</name>

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/int16.h"
 
@@ -51,6 +54,32 @@ TEST(Int16, checkedAdd16_failsOutsideRangeInsteadOfWrapping) {
     EXPECT_EQ(checkedAdd16(-32767, -1), -32768);
     EXPECT_THROW(checkedAdd16(32767, 1), Failure);
     EXPECT_THROW(checkedAdd16(-32768, -1), Failure);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The system's error texts are the C library's of the C locale, whatever locale the process
+// has: a window that set the user's locale still gets the texts it translates itself.
+TEST(FailureFromErrno, givesTheCLibrarysCLocaleText_inAnyLocale) {
+    std::vector<std::string> inC;
+    std::setlocale(LC_ALL, "C");
+    for (int error = 1; error < 140; ++error) {
+        inC.emplace_back(std::strerror(error));
+        EXPECT_EQ(Failure::fromErrno(error).description(), inC.back()) << error;
+    }
+    if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no Russian locale here (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8 makes one)";
+    }
+    EXPECT_NE(std::string(std::strerror(ENOENT)), inC[ENOENT - 1])
+        << "the C library's own text follows the locale";
+    for (int error = 1; error < 140; ++error) {
+        EXPECT_EQ(Failure::fromErrno(error).description(), inC[static_cast<std::size_t>(error - 1)]) << error;
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -344,9 +344,9 @@ void NetworkShare::unmountClient() {
     if (kind_ == ShareKind::rcloneWebdav) {
         // rclone's mount outlives an unmount from outside; asked to end, it unmounts itself.
         end(client_);
-        if (isFuseMount(mountPoint_)) {
-            ::umount2(mountPoint_.c_str(), MNT_DETACH);
-        }
+        // Gone already where it unmounted itself; one whose client died is detached (a statfs
+        // of it would only answer ENOTCONN).
+        ::umount2(mountPoint_.c_str(), MNT_DETACH);
         return;
     }
     // A file the test has just closed may keep the mount busy for a moment.
@@ -365,6 +365,7 @@ void NetworkShare::unmountClient() {
     while (!exited(client_)) {
         if (std::chrono::steady_clock::now() > deadline) {
             end(client_);
+            ::umount2(mountPoint_.c_str(), MNT_DETACH);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

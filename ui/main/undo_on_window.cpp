@@ -72,6 +72,7 @@ void UndoOnWindow(frmMain& window) {
 
     window.hide();
     QPointer<frmStatus> status = new frmStatus(&window);
+    status->setStoppable(false);  // an undo goes to its end, or to an Abort at a failure
     status->showCentred();
     UndoCallbacks callbacks;
     callbacks.progress = [&](std::size_t done, std::size_t total, const UndoStep&) {
@@ -113,8 +114,12 @@ void UndoOnWindow(frmMain& window) {
     if (unasked) {
         window.dialogs().message(&window, failureText(*unasked), MessageButtons::Ok, MessageIcon::Critical);
     } else if (!result->notChangedBack.empty()) {
-        window.dialogs().message(&window, qStringFromUtf8(notChangedBackMessage(result->notChangedBack)),
-                                 MessageButtons::Ok, MessageIcon::Warning);
+        std::vector<NotChangedBackLine> lines;
+        for (const NotChangedBack& file : result->notChangedBack) {
+            lines.push_back({shownFileName(file.name), file.why});
+        }
+        window.dialogs().message(&window, notChangedBackText(lines), MessageButtons::Ok,
+                                 MessageIcon::Warning);
     }
 }
 

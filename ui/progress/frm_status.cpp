@@ -109,7 +109,9 @@ void frmStatus::showCentred() {
     show();
     // Takes the keyboard from the hidden main window, so that Esc reaches Stop.
     activateWindow();
-    cmdStop->setFocus();
+    if (stoppable_) {
+        cmdStop->setFocus();
+    }
     repaintNow();
 }
 
@@ -161,7 +163,15 @@ void frmStatus::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void frmStatus::setStoppable(bool stoppable) {
+    stoppable_ = stoppable;
+    cmdStop->setVisible(stoppable);
+}
+
 void frmStatus::requestStop() {
+    if (!stoppable_) {
+        return;
+    }
     stopRequested_ = true;
     cmdStop->setEnabled(false);  // pressed once is enough: the run ends after the file in hand
 }

@@ -51,6 +51,9 @@ public:
     // since it last looked (at most about 30 times a second): input to this window only,
     // and nothing of it but the request to stop, so no other step can start inside the run.
     bool StopRequested();
+    // Whether the window offers Stop (and Esc) at all: a run that cannot be stopped between
+    // its steps (Undo) shows no Stop. Offered unless told otherwise.
+    void setStoppable(bool stoppable);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,6 +76,7 @@ private:
     QPushButton* cmdStop;
     double fraction_ = 0.0;
     bool stopRequested_ = false;
+    bool stoppable_ = true;
     bool pumping_ = false;  // inside StopRequested's look at the user's input
     QElapsedTimer sinceInput_;
     QString title_;

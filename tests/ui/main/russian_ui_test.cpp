@@ -9,8 +9,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -18,6 +20,7 @@
 #include "l10n/failure_text.h"
 #include "l10n/translations.h"
 #include "tests/ui/main/main_window_fixture.h"
+#include "ui/controls/dialogs.h"
 #include "ui/letters/frm_letters.h"
 #include "ui/progress/frm_status.h"
 
@@ -166,6 +169,48 @@ TEST_F(RussianUiTest, questionsAndMessages_areRussian_theirCausesToo) {
     EXPECT_EQ(
         tableFileFailureText(pastEndOfFileFailure(), "/a/Letters.txt", TableFileStep::Load),
         QStringLiteral("Ошибка файла «/a/Letters.txt»: Чтение за концом файла\r\nПрограмма завершена."));
+    EXPECT_EQ(notChangedBackText({{"Zhuk.txt", "its old name \"Жук.txt\" is taken"}}),
+              QStringLiteral("1 файл не возвращён:\nZhuk.txt: его прежнее имя «Жук.txt» занято"));
+}
+
+// The real boxes, walked as the windows are: the failure question and the input box, their
+// buttons included, and Qt's own standard buttons.
+TEST_F(RussianUiTest, theBoxesThemselves_areRussian) {
+    auto [english, russian] = inBoth([&] {
+        std::map<std::string, QString> strings;
+        QtDialogs dialogs;
+        for (const bool question : {true, false}) {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+                    strings[std::string(question ? "question " : "input ") + std::to_string(strings.size())] =
+                        button->text();
+                }
+                box->reject();
+                if (question) {
+                    box->findChildren<QAbstractButton*>().first()->click();
+                }
+            });
+            if (question) {
+                dialogs.message(nullptr, QStringLiteral("x"), MessageButtons::AbortRetryIgnore,
+                                MessageIcon::Critical);
+            } else {
+                dialogs.input(nullptr, QStringLiteral("x"), QString());
+            }
+        }
+        QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        for (QAbstractButton* button : standard.buttons()) {
+            strings["standard " + std::to_string(strings.size())] = button->text();
+        }
+        return strings;
+    });
+    // Qt's own Russian keeps "OK" in Latin letters; its Cancel is translated.
+    EXPECT_EQ(russian.size(), 7u);  // Abort, Retry, Ignore; OK, Cancel; Qt's OK, Cancel
+    EXPECT_EQ(russian.at("standard 6"), QStringLiteral("Отмена"));
+    russian.erase("standard 5");
+    english.erase("standard 5");
+    expectAllTranslated(english, russian);
 }
 
 // Every error text of the system has its Russian, and in English each is exactly what the C

@@ -94,6 +94,16 @@ TEST(FrmStatus, stopAndEsc_eachRequestTheStop) {
     }
 }
 
+// Undo cannot be stopped between its steps: its window offers no Stop, and Esc asks nothing.
+TEST(FrmStatus, notStoppable_showsNoStop_andEscAsksNothing) {
+    StatusWindow s;
+    s->setStoppable(false);
+    s->showCentred();
+    EXPECT_FALSE(s->findChild<QPushButton*>(QStringLiteral("cmdStop"))->isVisible());
+    QTest::keyClick(s.w, Qt::Key_Escape);
+    EXPECT_FALSE(s->StopRequested());
+}
+
 // A screen reader hears the window by its title line, and the bar as a progress bar with
 // the run's percentage.
 TEST(FrmStatus, isNamedByItsTitle_andTheBarIsAProgressBarWithItsValue) {
