@@ -83,10 +83,4 @@ std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const Fo
     return std::make_unique<FolderHandle>(path, fd);
 }
 
-std::string journalLostMessage(const Failure& failure) {
-    return "The run is done, but its journal could not be written: Undo may not find it after a "
-           "crash.\r\n\r\n" +
-           failure.description();
-}
-
 }  // namespace korvane

@@ -84,7 +84,4 @@ private:
 // another folder now (one moved in under its path, or a link put there).
 std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const FolderIdentity& listed);
 
-// The text that tells a user that a finished run's journal could not be written.
-std::string journalLostMessage(const Failure& failure);
-
 }  // namespace korvane

@@ -18,11 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/failure.h"
 #include "fs/file_operations.h"
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
 #include "tests/support/fuse_image.h"
 #include "tests/support/scoped_state_home.h"
+#include "tests/support/temp_folder.h"
 #include "undo/undo_plan.h"
 #include "undo/undo_run.h"
 
@@ -32,6 +34,7 @@ namespace {
 using testing::FuseFileSystem;
 using testing::FuseImage;
 using testing::ScopedStateHome;
+using testing::TempFolder;
 
 // The name a file had before the run. fusefat cannot create a name beyond ASCII, so on FAT32
 // through it no Russian name could be given back: there the originals are ASCII names (what
@@ -49,6 +52,45 @@ std::map<std::string, std::string> filesOf(const std::string& folder) {
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return files;
+}
+
+// Rewrites the journal of `folder` as a remount would have it seem: every device number in it
+// `deviceBy` higher, and the folder's inode `inodeBy` higher (each line with its checksum).
+void moveJournal(const std::string& folder, std::uint64_t deviceBy, std::uint64_t inodeBy) {
+    const std::string path = journalPathFor(folder);
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::string text;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; split >> field;) {
+            fields.push_back(field);
+        }
+        fields.pop_back();  // the checksum
+        const auto add = [&](std::size_t at, std::uint64_t by) {
+            fields[at] = std::to_string(std::stoull(fields[at]) + by);
+        };
+        if (fields[0] == "korvane-journal") {
+            add(3, deviceBy);
+            add(4, inodeBy);
+        } else if (fields[0] == "B") {
+            add(5, deviceBy);
+        } else if (fields[0] == "D") {
+            add(2, deviceBy);
+        }
+        std::string joined;
+        for (const std::string& field : fields) {
+            joined += (joined.empty() ? "" : " ") + field;
+        }
+        const auto crc = static_cast<unsigned>(
+            ::crc32(0, reinterpret_cast<const Bytef*>(joined.data()), static_cast<uInt>(joined.size())));
+        char crcText[9];
+        std::snprintf(crcText, sizeof crcText, "%08x", crc);
+        text += joined + ' ' + crcText + '\n';
+    }
+    in.close();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 struct MediumCase {
@@ -160,23 +202,7 @@ TEST_P(UndoOnMedia, aFolderBackUnderOtherDeviceAndInodeNumbers_isStillTheRunsFol
         journal.renameFile(zhuk, "Zhuk.txt");
         journal.copyFile("Фото.jpg", "Foto.jpg");
     }
-    const std::string path = journalPathFor(image.root());
-    std::ifstream in(path, std::ios::binary);
-    std::string header;
-    std::getline(in, header);
-    const std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::istringstream fields(header);
-    std::string magic, version, folder, device, inode;
-    fields >> magic >> version >> folder >> device >> inode;
-    const std::string moved = magic + " " + version + " " + folder + " " +
-                              std::to_string(std::stoull(device) + 7) + " " +
-                              std::to_string(std::stoull(inode) + 1000);
-    const auto crc = static_cast<unsigned>(
-        ::crc32(0, reinterpret_cast<const Bytef*>(moved.data()), static_cast<uInt>(moved.size())));
-    char crcText[9];
-    std::snprintf(crcText, sizeof crcText, "%08x", crc);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << moved << ' ' << crcText << '\n' << rest;
+    moveJournal(image.root(), 7, 1000);
 
     std::optional<UndoPlan> plan;
     ASSERT_NO_THROW(plan = planUndo(image.root()));
@@ -186,6 +212,42 @@ TEST_P(UndoOnMedia, aFolderBackUnderOtherDeviceAndInodeNumbers_isStillTheRunsFol
     image.waitUntilIdle();
     EXPECT_THAT(filesOf(image.root()),
                 ::testing::ElementsAre(::testing::Key(zhuk), ::testing::Key("Фото.jpg")));
+}
+
+// A disk of the kernel's own file system (ext4 here) keeps its inode numbers when it comes back
+// under another device number: the run is still taken back. One whose folder has another inode
+// there is another folder, and refused.
+TEST(UndoOnARemountedDisk, underAnotherDeviceNumber_takesTheRunBack_butAnotherFolderInodeIsRefused) {
+    ScopedStateHome state;
+    TempFolder folder;
+    folder.write("Жук.txt", "жук");
+    folder.write("Фото.jpg", "фото");
+    {
+        FolderHandle handle(folder.path());
+        RunJournal journal(handle);
+        journal.renameFile("Жук.txt", "Zhuk.txt");
+        journal.copyFile("Фото.jpg", "Foto.jpg");
+    }
+    moveJournal(folder.path(), 7, 0);
+    std::optional<UndoPlan> plan;
+    ASSERT_NO_THROW(plan = planUndo(folder.path()));
+    ASSERT_TRUE(plan);
+    const UndoResult result = runUndo(*plan, {});
+    EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
+    EXPECT_THAT(folder.entries(), ::testing::ElementsAre("Жук.txt", "Фото.jpg"));
+
+    {
+        FolderHandle handle(folder.path());
+        RunJournal journal(handle);
+        journal.renameFile("Жук.txt", "Zhuk.txt");
+    }
+    moveJournal(folder.path(), 7, 1);
+    try {
+        planUndo(folder.path());
+        ADD_FAILURE() << "a folder of another inode was taken for the run's";
+    } catch (const Failure& failure) {
+        EXPECT_THAT(failure.description(), ::testing::HasSubstr("not the one the run was in"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, UndoOnMedia,
