@@ -46,6 +46,10 @@ protected:
         ::dup2(err, STDERR_FILENO);
         ::setenv("XDG_STATE_HOME", (root_.file("home") + "/state").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root_.file("home") + "/config").c_str(), 1);
+        // LeakSanitizer cannot look at a traced process (a sanitizer build's own check only).
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS",
+                 (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
         if (::chdir(root_.path().c_str()) != 0) {
             ::_exit(126);
         }

@@ -208,6 +208,10 @@ protected:
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
+        // LeakSanitizer cannot look at a traced process (a sanitizer build's own check only).
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS",
+                 (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
         std::string program = KORVANE_CLI;
         std::string copy = "--copy";
         std::string path = folder;
