@@ -94,11 +94,17 @@ std::optional<NameReading> appendAsFolderReads(std::u32string& out, std::string_
     const RussianLikeness asFolder = russianLikeness(text);
     const bool russian = asFolder.russianLetters > 0 && asFolder.foreign == 0 && asFolder.mixedWords == 0;
     const RussianLikeness asItself = russianLikeness(ownText);
+    // A name valid UTF-8 as it stands keeps it unless the folder's reading is nearly as
+    // likely, and in no odd case that it does not have itself; a name that must be read in
+    // some code page takes the folder's unless it is far less likely.
+    const bool asItStands = own.plainUtf8();
+    const double tolerance = asItStands ? kRival : kPlainlyWorse;
     const bool worse =
-        certainty == ReadingCertainty::sure
-            ? asFolder.value(RussianLikeness::noCase) < asItself.value(RussianLikeness::noCase) - kRival
-            : asFolder.value(RussianLikeness::weakCase) <
-                  asItself.value(RussianLikeness::weakCase) - kPlainlyWorse;
+        (asItStands && asFolder.oddCaseWords > asItself.oddCaseWords) ||
+        (certainty == ReadingCertainty::sure
+             ? asFolder.value(RussianLikeness::noCase) < asItself.value(RussianLikeness::noCase) - kRival
+             : asFolder.value(RussianLikeness::weakCase) <
+                   asItself.value(RussianLikeness::weakCase) - tolerance);
     if (!russian || text == ownText || worse) {
         out.resize(start);
         return std::nullopt;

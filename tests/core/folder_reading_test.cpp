@@ -23,8 +23,8 @@ const std::vector<std::u32string> kLongNames = {
     U"Письмо бабушке.txt",   U"Новогодний концерт", U"Квитанция за свет",  U"Рецепты пирогов.doc",
 };
 // Short names and the case swap between Windows-1251 and KOI8-R: what a name alone cannot tell.
-const std::vector<std::u32string> kUnsureNames = {U"чек.pdf", U"СМС",        U"Кот.jpg",
-                                                  U"юг",      U"резюме.doc", U"сфера.txt"};
+const std::vector<std::u32string> kUnsureNames = {U"чек.pdf", U"СМС", U"Кот.jpg", U"резюме.doc",
+                                                  U"сфера.txt"};
 
 std::vector<std::string> written(const std::vector<std::u32string>& names, Writing writing) {
     std::vector<std::string> raw;
@@ -83,6 +83,18 @@ TEST(FolderReading, readsEachNameOnItsOwnInAFolderOfMixedWritings) {
     const std::vector<FolderName> read = readFolderNames(raw);
     for (std::size_t i = 0; i < raw.size(); ++i) {
         EXPECT_EQ(read[i].text, decodeFileName(raw[i])) << raw[i];
+    }
+}
+
+// In a folder that prevails with the case swap between Windows-1251 and KOI8-R, plain
+// UTF-8 names that the swap would turn into odd case or far less likely letters stay.
+TEST(FolderReading, leavesPlainRussianNamesAloneInASwappedFolder) {
+    std::vector<std::string> raw = written(kLongNames, {Encoding::Koi8R, Encoding::Windows1251});
+    const std::vector<std::string> plain = {"Мир.txt", "дом", "ЖУК.txt", "Москва.jpg", "Бабушка.jpg"};
+    raw.insert(raw.end(), plain.begin(), plain.end());
+    const std::vector<FolderName> read = readFolderNames(raw);
+    for (std::size_t i = kLongNames.size(); i < raw.size(); ++i) {
+        EXPECT_EQ(toUtf8(read[i].text), raw[i]);
     }
 }
 

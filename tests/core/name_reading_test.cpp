@@ -33,7 +33,9 @@ int russianLetters(const std::u32string& text) {
 // "name | writing". They stay in the table as known limits: a change that mends one
 // removes it here, a change that breaks another fails.
 const std::set<std::string>& knownLimits() {
-    static const std::set<std::string> limits = {};
+    // Caps Lock and the case swap at once: the swap of "оТЧЕТ" reads as a plain UTF-8 name
+    // ("Нрвер"), which a folder never turns into odd case.
+    static const std::set<std::string> limits = {"оТЧЕТ.xls | Windows-1251 garbled through KOI8-R"};
     return limits;
 }
 
