@@ -161,6 +161,13 @@ FolderListing listFolder(int folderFd, LeftTemporaries left) {
     return listing;
 }
 
+FolderListing listFolder(int folderFd, const std::string& collation, LeftTemporaries left) {
+    FolderListing listing = readEntries(openDir(folderFd), {true, true, left});
+    listing.files.sortAsFileManager(collation);
+    listing.subfolders.sortAsFileManager(collation);
+    return listing;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
         return name;

@@ -1096,6 +1096,34 @@ Remove<byte value="xd"/>
         <source>Undo %1 files of %2</source>
         <translation>Отмена: %1 из %2</translation>
     </message>
+    <message>
+        <source>Sub-folders</source>
+        <translation>Подпапки</translation>
+    </message>
+    <message>
+        <source>List the files of every folder below this one too, each with its path</source>
+        <translation>Показать и файлы всех вложенных папок, каждый с его путём</translation>
+    </message>
+    <message>
+        <source>Folders too</source>
+        <translation>И папки</translation>
+    </message>
+    <message>
+        <source>Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are left unchecked and skipped</source>
+        <translation>Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки не отмечены и пропускаются</translation>
+    </message>
+    <message>
+        <source>Reading the sub-folders: %1 folders read</source>
+        <translation>Чтение подпапок: прочитано папок: %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files shown</source>
+        <translation>Показано файлов: %1 из %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files shown; the rest are left for the next run</source>
+        <translation>Показано файлов: %1 из %2; остальные останутся для следующего запуска</translation>
+    </message>
 </context>
 <context>
     <name>korvane::frmStatus</name>

@@ -64,6 +64,13 @@ RU = {
   'The Latin text of "%1" %2.\r\nThe letter keeps its text.': 'Латинская запись буквы «%1» %2.\r\nУ буквы остаётся прежняя запись.',
  },
  "korvane::frmMain": {
+  "Sub-folders": "Подпапки",
+  "Folders too": "И папки",
+  "List the files of every folder below this one too, each with its path": "Показать и файлы всех вложенных папок, каждый с его путём",
+  "Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are left unchecked and skipped": "Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки не отмечены и пропускаются",
+  "Reading the sub-folders: %1 folders read": "Чтение подпапок: прочитано папок: %1",
+  "%1 of %2 files shown": "Показано файлов: %1 из %2",
+  "%1 of %2 files shown; the rest are left for the next run": "Показано файлов: %1 из %2; остальные останутся для следующего запуска",
   "Drive": "Диск",
   "Folder": "Папка",
   "Proposed names": "Новые имена",

@@ -105,42 +105,115 @@ void ClashRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     option->palette.setColor(QPalette::HighlightedText, Qt::white);
 }
 
+namespace {
+
+// A tree row's text: its folder below the top, its own name, and "/" for a folder.
+QString treeRowText(const TreeFolder& folder, int row, std::u32string_view own) {
+    QString text;
+    if (!folder.relativeText.empty()) {
+        text = toQString(folder.relativeText) + u'/';
+    }
+    text += toQString(own);
+    if (folder.isFolderRow(row)) {
+        text += u'/';
+    }
+    return text;
+}
+
+std::string treeRowRaw(const TreeFolder& folder, int row, const std::string& own) {
+    std::string raw = folder.relative.empty() ? std::string() : folder.relative + "/";
+    raw += own;
+    if (folder.isFolderRow(row)) {
+        raw += '/';
+    }
+    return raw;
+}
+
+}  // namespace
+
+QString treeCandidateToolTip(const TreeCandidates& tree, int row) {
+    const auto [folder, own] = tree.locate(row);
+    return candidateToolTip(folder->candidates, own);
+}
+
 QString CandidateRows::text(int row) const {
+    if (tree_ != nullptr) {
+        const auto [folder, own] = tree_->locate(row);
+        const CandidateList& rows = folder->candidates;
+        return treeRowText(*folder, own, column_ == Column::original ? rows.originalText(own) : rows.proposed(own));
+    }
     return toQString(column_ == Column::original ? candidates_.originalText(row) : candidates_.proposed(row));
 }
 
 std::string CandidateRows::raw(int row) const {
+    if (tree_ != nullptr) {
+        const auto [folder, own] = tree_->locate(row);
+        const CandidateList& rows = folder->candidates;
+        return treeRowRaw(*folder, own, column_ == Column::original ? rows.originalRaw(own) : rows.proposedUtf8(own));
+    }
     return column_ == Column::original ? candidates_.originalRaw(row) : candidates_.proposedUtf8(row);
 }
 
+int CandidateRows::size() const {
+    return tree_ != nullptr ? tree_->size() : candidates_.size();
+}
+
 bool CandidateRows::checked(int row) const {
-    return column_ == Column::proposed && candidates_.checked(row);
+    if (column_ != Column::proposed) {
+        return false;
+    }
+    if (tree_ != nullptr) {
+        const auto [folder, own] = tree_->locate(row);
+        return folder->candidates.checked(own);
+    }
+    return candidates_.checked(row);
 }
 
 int CandidateRows::checkedCount() const {
-    return column_ == Column::proposed ? candidates_.checkedCount() : 0;
+    if (column_ != Column::proposed) {
+        return 0;
+    }
+    return tree_ != nullptr ? tree_->checkedCount() : candidates_.checkedCount();
 }
 
 void CandidateRows::setChecked(int row, bool checked) {
-    if (column_ == Column::proposed) {
-        candidates_.setChecked(row, checked);
+    if (column_ != Column::proposed) {
+        return;
     }
+    if (tree_ != nullptr) {
+        const auto [folder, own] = tree_->locate(row);
+        folder->candidates.setChecked(own, checked);
+        return;
+    }
+    candidates_.setChecked(row, checked);
 }
 
 void CandidateRows::setText(int row, QStringView text) {
-    if (column_ == Column::proposed) {
-        candidates_.setProposed(row, text.toString().toStdU32String());
+    if (column_ != Column::proposed) {
+        return;
     }
+    if (tree_ != nullptr) {
+        const auto [folder, own] = tree_->locate(row);
+        folder->candidates.setProposed(own, text.toString().toStdU32String());
+        return;
+    }
+    candidates_.setProposed(row, text.toString().toStdU32String());
 }
 
 QVariant CandidateRows::extra(int row, int role) const {
+    const CandidateList* rows = &candidates_;
+    int own = row;
+    if (tree_ != nullptr) {
+        const auto located = tree_->locate(row);
+        rows = &located.first->candidates;
+        own = located.second;
+    }
     switch (role) {
         case Qt::ForegroundRole:
-            return column_ == Column::proposed && candidates_.clash(row).any() ? QVariant(clashColour())
-                                                                               : QVariant();
+            return column_ == Column::proposed && rows->clash(own).any() ? QVariant(clashColour()) : QVariant();
         case Qt::DecorationRole:
             // A mark that is not colour alone: a warning sign before a row that clashes.
-            if (column_ == Column::proposed && candidates_.clash(row).any()) {
+            if (column_ == Column::proposed && rows->clash(own).any()) {
                 return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
             }
             return {};
@@ -149,10 +222,10 @@ QVariant CandidateRows::extra(int row, int role) const {
             // A screen reader hears what the tooltip shows: the original name, how it was
             // read, each clash.
             if (column_ == Column::proposed) {
-                return candidateToolTip(candidates_, row);
+                return candidateToolTip(*rows, own);
             }
             // An original name read in a legacy code page or repaired from a garbling says how.
-            if (const QString how = readingText(candidates_.reading(row)); !how.isEmpty()) {
+            if (const QString how = readingText(rows->reading(own)); !how.isEmpty()) {
                 return how;
             }
             return {};

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "batch/candidate_list.h"
+#include "batch/tree_candidates.h"
 #include "ui/controls/check_list.h"
 
 namespace korvane {
@@ -19,6 +20,9 @@ QString readingText(NameReading reading);
 
 // Why a row's proposal cannot be given, as its tooltip says it.
 QString unfitNameText(const CandidateList& candidates, int row, UnfitName why);
+
+// The same for a row of a tree: its folder's candidates say.
+QString treeCandidateToolTip(const TreeCandidates& tree, int row);
 
 // The colour a row of ListTrans is drawn in when its proposal clashes.
 QColor clashColour();
@@ -44,7 +48,13 @@ public:
     enum class Column { original, proposed };
     CandidateRows(CandidateList& candidates, Column column) : candidates_(candidates), column_(column) {}
 
-    int size() const override { return candidates_.size(); }
+    // Shows the rows of a tree in place of the folder's candidates (none: the folder's again).
+    // A tree's row shows its path below the top folder ("Альбом/01 Pesnya.mp3", a folder's
+    // with a "/" after it); an edit (setText) gives the file's own name.
+    void setTree(TreeCandidates* tree) { tree_ = tree; }
+    TreeCandidates* tree() const { return tree_; }
+
+    int size() const override;
     QString text(int row) const override;
     std::string raw(int row) const override;
     // Only the proposed names carry marks; the originals read as unchecked and take none.
@@ -59,6 +69,7 @@ public:
 private:
     CandidateList& candidates_;
     Column column_;
+    TreeCandidates* tree_ = nullptr;
 };
 
 }  // namespace korvane

@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -20,6 +22,7 @@
 #include "fs/volume_limits.h"
 #include "l10n/failure_text.h"
 #include "names/folder_read_ahead.h"
+#include "names/name_order.h"
 #include "ui/controls/app_icon.h"
 #include "ui/controls/qt_text.h"
 #include "ui/letters/letters_command.h"
@@ -87,6 +90,10 @@ frmMain::frmMain(Dialogs& dialogs, QWidget* parent, DriveList::DriveSource drive
     }
 }
 
+frmMain::~frmMain() {
+    cancelTreeRead();
+}
+
 void frmMain::buildControls(DriveList::DriveSource drives) {
     auto place = [this](QWidget* w, const char* name, const TwipRect& r) {
         w->setParent(this);
@@ -135,6 +142,15 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     button(cmdUndo_, "cmdUndo", tr("Undo"), layout::cmdUndo);
     cmdUndo_->setEnabled(false);
     cmdGo_->setDefault(true);
+    chkSubfolders_ = new CheckBox(tr("Sub-folders"));
+    place(chkSubfolders_, "chkSubfolders", layout::chkSubfolders);
+    chkSubfolders_->setToolTip(tr("List the files of every folder below this one too, each with its path"));
+    chkFolders_ = new CheckBox(tr("Folders too"));
+    place(chkFolders_, "chkFolders", layout::chkFolders);
+    chkFolders_->setToolTip(
+        tr("Rename folders with russian letters too, after everything inside them, deepest first. "
+           "A folder is never copied: with Copy checked its rows are left unchecked and skipped"));
+    chkFolders_->setEnabled(false);
 
     setTabOrder(Drive1_, Dir1_);
     setTabOrder(Dir1_, cmdAll_);
@@ -147,6 +163,8 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     setTabOrder(chkCopy_, cmdRefresh_);
     setTabOrder(cmdRefresh_, cmdEdit_);
     setTabOrder(cmdEdit_, cmdUndo_);
+    setTabOrder(cmdUndo_, chkSubfolders_);
+    setTabOrder(chkSubfolders_, chkFolders_);
     Drive1_->setFocus();
 
     // As created: the drive list on the working folder's drive. The folder list is set by
@@ -169,6 +187,15 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
         {cmdNone_, &frmMain::cmdNone_Click}, {cmdAlpha_, &frmMain::cmdAlpha_Click},
         {cmdExit_, &frmMain::cmdExit_Click}, {cmdUndo_, &frmMain::cmdUndo_Click},
     };
+    connect(chkSubfolders_, &QCheckBox::toggled, this, [this](bool on) {
+        chkFolders_->setEnabled(on);
+        runRaised([this] { RebuildLists(); });
+    });
+    connect(chkFolders_, &QCheckBox::toggled, this, [this] {
+        if (chkSubfolders_->isChecked()) {
+            runRaised([this] { RebuildLists(); });
+        }
+    });
     for (const auto& [b, handler] : clicks) {
         connect(b, &QPushButton::clicked, this,
                 [this, handler = handler] { runRaised([this, handler] { (this->*handler)(); }); });
@@ -269,10 +296,23 @@ void frmMain::cmdExit_Click() {
     close();
 }
 
+void frmMain::setRows(TreeCandidates* tree) {
+    rusRows_.setTree(tree);
+    transRows_.setTree(tree);
+}
+
 void frmMain::RebuildLists() {
+    if (chkSubfolders_->isChecked()) {
+        startTreeRead();
+        return;
+    }
+    cancelTreeRead();
     ListTrans_->hide();
     ListRus_->beginRowsReset();
     ListTrans_->beginRowsReset();
+    setRows(nullptr);
+    tree_.reset();
+    treeShown_ = false;
     const int leftOut = candidates_.fill(File1_->names(), Letters_, kMaxRows);
     // Proposals that take the name of another file, folder or link of the folder, or of
     // another row, are marked; the folder's file system decides whether case tells
@@ -298,6 +338,119 @@ void frmMain::RebuildLists() {
                              .arg(leftOut),
                          MessageButtons::Ok, MessageIcon::None);
     }
+    updateUndo();
+}
+
+void frmMain::cancelTreeRead() {
+    if (treeCancel_) {
+        treeCancel_->store(true);
+        treeCancel_.reset();
+    }
+    if (treeReader_.joinable()) {
+        treeReader_.join();
+    }
+    ++treeGeneration_;  // a result already on its way is dropped
+}
+
+void frmMain::startTreeRead() {
+    cancelTreeRead();
+    // The lists are empty while the tree is read: nothing can be run or edited from rows
+    // that no longer show the folder.
+    ListTrans_->hide();
+    ListRus_->beginRowsReset();
+    ListTrans_->beginRowsReset();
+    setRows(nullptr);
+    candidates_.clear();
+    tree_.reset();
+    treeShown_ = false;
+    ListTrans_->setCurrentRow(-1);
+    ListRus_->endRowsReset();
+    ListTrans_->endRowsReset();
+    ListTrans_->show();
+    Label1_->setText(tr("Reading the sub-folders: %1 folders read").arg(0));
+    Label1_->setTextColor(palette().color(QPalette::ButtonText));
+    updateUndo();
+
+    const unsigned generation = treeGeneration_;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    treeCancel_ = cancel;
+    TreeReadOptions options;
+    options.folders = chkFolders_->isChecked();
+    options.limit = kMaxRows;
+    options.collation = userCollation();
+    treeReader_ = std::thread([this, top = File1_->path(), letters = Letters_, options, cancel, generation] {
+        std::shared_ptr<TreeCandidates> tree;
+        std::optional<Failure> failure;
+        const auto progress = [this, cancel, generation](int folders) {
+            if (cancel->load()) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, folders] {
+                    if (generation == treeGeneration_) {
+                        Label1_->setText(tr("Reading the sub-folders: %1 folders read").arg(folders));
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        try {
+            tree = readTree(top, letters, options, *cancel, progress);
+        } catch (const Failure& caught) {
+            failure = caught;
+        } catch (const std::exception& caught) {
+            failure = Failure(0, caught.what());
+        }
+        if (cancel->load()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation, tree, failure] { treeReadDone(generation, tree, failure); },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmMain::treeReadDone(unsigned generation, std::shared_ptr<TreeCandidates> tree,
+                           std::optional<Failure> failure) {
+    if (generation != treeGeneration_ || !chkSubfolders_->isChecked()) {
+        return;
+    }
+    if (treeReader_.joinable()) {
+        treeReader_.join();
+    }
+    treeCancel_.reset();
+    if (failure) {
+        Label1_->setText(tr("%1 files with russian letters").arg(0));
+        Label1_->setTextColor(QColor(255, 0, 0));
+        showUnhandled(*failure);
+        return;
+    }
+    // The reader is done with the tree: the window takes it over.
+    tree_ = std::make_unique<TreeCandidates>(std::move(*tree));
+    showTree();
+}
+
+void frmMain::showTree() {
+    ListTrans_->hide();
+    ListRus_->beginRowsReset();
+    ListTrans_->beginRowsReset();
+    treeShown_ = true;
+    setRows(tree_.get());
+    ListTrans_->setCurrentRow(tree_->empty() ? -1 : 0);
+    ListRus_->endRowsReset();
+    ListTrans_->endRowsReset();
+    ListTrans_->show();
+    const QLocale locale;
+    if (tree_->leftOut() > 0) {
+        Label1_->setText(tr("%1 of %2 files shown").arg(locale.toString(tree_->size()),
+                                                         locale.toString(tree_->total())));
+        Label1_->setToolTip(tr("%1 of %2 files shown; the rest are left for the next run")
+                                .arg(locale.toString(tree_->size()), locale.toString(tree_->total())));
+    } else {
+        Label1_->setText(tr("%1 files with russian letters").arg(tree_->size()));
+        Label1_->setToolTip({});
+    }
+    Label1_->setTextColor(tree_->empty() ? QColor(255, 0, 0) : palette().color(QPalette::ButtonText));
     updateUndo();
 }
 
@@ -331,8 +484,14 @@ void frmMain::cmdEdit_Click() {
     if (row < 0) {
         return;
     }
-    const QString proposed = ListTrans_->text(row);
-    const QString original = ListRus_->text(row);
+    QString proposed = ListTrans_->text(row);
+    QString original = ListRus_->text(row);
+    if (TreeCandidates* tree = Tree()) {
+        // A row of the tree is edited as its file's own name.
+        const auto [folder, own] = tree->locate(row);
+        proposed = toQString(folder->candidates.proposed(own));
+        original = toQString(folder->candidates.originalText(own));
+    }
     const QString answer =
         dialogs_.input(this, tr("Original name:\r\n\r\n%1").arg(shownText(original)), proposed);
     if (answer.isEmpty()) {
@@ -353,6 +512,9 @@ void frmMain::cmdEdit_Click() {
 }
 
 void frmMain::cmdGo_Click() {
+    if (chkSubfolders_->isChecked()) {
+        return;  // a run over the tree is not made yet
+    }
     RunBatchOnWindow(*this);
 }
 

@@ -2,8 +2,10 @@
 // The main window: drive and folder navigation, the candidate lists and their commands.
 
 #include <QDialog>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "core/failure.h"
 #include "core/letter_table.h"
@@ -17,6 +19,7 @@
 #include "ui/controls/folder_list.h"
 #include "ui/controls/label.h"
 #include "batch/candidate_list.h"
+#include "batch/tree_candidates.h"
 #include "ui/main/candidate_rows.h"
 
 class QPushButton;
@@ -30,6 +33,8 @@ class frmMain : public QDialog {
 public:
     // `drives` is where the drive list reads the drives from (the system's unless given).
     explicit frmMain(Dialogs& dialogs, QWidget* parent = nullptr, DriveList::DriveSource drives = {});
+    // Ends a read of the tree in progress first.
+    ~frmMain() override;
 
     // The start-up step: reads Letters.txt and runs the drive change, which fills the lists.
     // On failure it shows the table-file failure message, closes the window and returns false.
@@ -68,6 +73,13 @@ public:
     // The candidates, as both lists show them and the batch run reads them. Change them
     // through the lists, so that the lists show every change.
     const CandidateList& Candidates() const { return candidates_; }
+    // With "Sub-folders" checked: the rows of the tree once it is read (null while it is
+    // read, and without "Sub-folders"). The lists then show these rows.
+    TreeCandidates* Tree() { return treeShown_ ? tree_.get() : nullptr; }
+    // Whether a read of the tree is in progress.
+    bool readingTree() const { return treeReader_.joinable(); }
+    CheckBox& chkSubfolders() { return *chkSubfolders_; }
+    CheckBox& chkFolders() { return *chkFolders_; }
     CheckList& ListRus() { return *ListRus_; }
     CheckList& ListTrans() { return *ListTrans_; }
     CheckBox& chkCopy() { return *chkCopy_; }
@@ -100,6 +112,13 @@ private:
     // Reads `folder` in one pass for the folder list: gives its files to the file list and
     // returns its sub-folders (keeping them for the clashes).
     NameList readFolder(const std::string& folder);
+    // "Sub-folders": the tree below the folder read on a thread of its own, the lists empty
+    // and Label1 counting the folders read until it is; a new read (or none) cancels it.
+    void startTreeRead();
+    void cancelTreeRead();
+    void treeReadDone(unsigned generation, std::shared_ptr<TreeCandidates> tree, std::optional<Failure> failure);
+    void showTree();
+    void setRows(TreeCandidates* tree);
 
     Dialogs& dialogs_;
     LetterTable Letters_;
@@ -111,6 +130,12 @@ private:
     UndoCheck undoCheck_;  // whether Undo can take the last run back, asked at every rebuild
     CandidateRows rusRows_{candidates_, CandidateRows::Column::original};
     CandidateRows transRows_{candidates_, CandidateRows::Column::proposed};
+
+    std::unique_ptr<TreeCandidates> tree_;
+    bool treeShown_ = false;
+    std::thread treeReader_;
+    std::shared_ptr<std::atomic<bool>> treeCancel_;
+    unsigned treeGeneration_ = 0;
 
     DriveList* Drive1_ = nullptr;
     FolderList* Dir1_ = nullptr;
@@ -127,6 +152,8 @@ private:
     QPushButton* cmdAlpha_ = nullptr;
     QPushButton* cmdExit_ = nullptr;
     QPushButton* cmdUndo_ = nullptr;
+    CheckBox* chkSubfolders_ = nullptr;
+    CheckBox* chkFolders_ = nullptr;
 
     FolderReadAhead* readAhead_ = nullptr;  // only while the start-up step runs
     int stepDepth_ = 0;

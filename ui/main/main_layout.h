@@ -24,6 +24,9 @@ inline constexpr TwipRect cmdAlpha{6600, 4080, 1215, 375};
 inline constexpr TwipRect cmdExit{6600, 5040, 1215, 495};
 // Added in the free space between Letters... and Exit, as far below the one as above the other.
 inline constexpr TwipRect cmdUndo{6600, 4560, 1215, 375};
+// Added in the free space under Copy and between Edit and Select all.
+inline constexpr TwipRect chkSubfolders{6600, 1365, 1215, 255};
+inline constexpr TwipRect chkFolders{6600, 2565, 1215, 255};
 
 // Label1's font: "MS Sans Serif", 8.25 points, bold.
 inline constexpr double kLabelPointSize = 8.25;

@@ -87,7 +87,8 @@ TEST_F(MainWindowLayout, tabWalksTheControlsInOrder_startingOnTheDriveList) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const QStringList expected{"Drive1",   "Dir1",      "cmdAll",  "cmdNone",    "cmdGo",   "cmdExit",
-                               "cmdAlpha", "ListTrans", "chkCopy", "cmdRefresh", "cmdEdit", "Drive1"};
+                               "cmdAlpha", "ListTrans", "chkCopy", "cmdRefresh", "cmdEdit", "chkSubfolders",
+                               "Drive1"};
     QStringList seen{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
