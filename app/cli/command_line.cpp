@@ -78,7 +78,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.add_option("--undo", options.undo,
                    cliTr(QT_TRANSLATE_NOOP("korvane-cli",
                                            "Take back the last run in the folder DIR, from its journal,\n"
-                                           "checking every step against the folder")))
+                                           "checking every step against the folder; with -r, the last\n"
+                                           "run over DIR and its sub-folders, every folder of it")))
         ->type_name("DIR");
     app.add_flag("--no-journal", options.noJournal,
                  cliTr(QT_TRANSLATE_NOOP("korvane-cli",
@@ -137,7 +138,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         return {std::nullopt, kExitDone};
     }
     if (options.undo) {
-        if (!options.paths.empty() || options.copy || options.recursive || options.folders || options.table ||
+        if (!options.paths.empty() || options.copy || options.folders || options.table ||
             options.standard) {
             return usageError(cliTr(QT_TRANSLATE_NOOP(
                 "korvane-cli", "--undo takes back a run as it was done: give it the folder alone")));

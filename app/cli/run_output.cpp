@@ -128,6 +128,38 @@ void RunOutput::failedPath(std::string_view shownPath, const std::string& why) {
     printFailure(escapedName(shownPath), why);
 }
 
+namespace {
+
+// 3410 as "3,410".
+std::string grouped(long long number) {
+    std::string digits = std::to_string(number < 0 ? -number : number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    }
+    return number < 0 ? "-" + digits : digits;
+}
+
+}  // namespace
+
+void RunOutput::undoSummary(long long folders, long long files) {
+    if (settings_.quiet) {
+        return;
+    }
+    beforeOutputLine();
+    if (settings_.json) {
+        QJsonObject object{{QStringLiteral("action"), QStringLiteral("undo summary")},
+                           {QStringLiteral("folders"), folders},
+                           {QStringLiteral("files"), files}};
+        const QByteArray written = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        std::fwrite(written.constData(), 1, static_cast<std::size_t>(written.size()), out_);
+        std::fputc('\n', out_);
+        return;
+    }
+    const std::string line = grouped(folders) + (folders == 1 ? " folder, " : " folders, ") + grouped(files) +
+                             (files == 1 ? " file taken back\n" : " files taken back\n");
+    std::fwrite(line.data(), 1, line.size(), out_);
+}
+
 bool RunOutput::finish() {
     clearProgress();
     return std::fflush(out_) == 0 && std::ferror(out_) == 0;

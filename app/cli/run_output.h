@@ -60,6 +60,9 @@ public:
     // cannot be read.
     void failedPath(std::string_view shownPath, const Failure& failure);
     void failedPath(std::string_view shownPath, const std::string& why);
+    // The closing line of an undo over a tree: how many folders and entries it took back
+    // ("12 folders, 3,410 files taken back"), or in JSON an object saying so.
+    void undoSummary(long long folders, long long files);
     // Removes the progress line and writes out what is buffered. Returns false when
     // standard output could not be written.
     bool finish();

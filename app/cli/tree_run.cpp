@@ -162,7 +162,30 @@ bool TreeRun::treatPath(const std::string& path) {
 }
 
 void TreeRun::treatFolder(const std::string& path) {
+    if (options_.recursive && !options_.dryRun && !options_.noJournal) {
+        try {
+            record_ = std::make_unique<TreeRecordWriter>(path);
+        } catch (const Failure& failure) {
+            failed(journalFolder(), failure);
+        }
+    }
     treatFolder(AT_FDCWD, path, path);
+    record_.reset();
+}
+
+// Tells the tree's record that the run in `path` starts or has ended. A record that cannot be
+// written is said, and the run goes on without it: each folder's journal still takes its own
+// run back.
+void TreeRun::recordFolder(bool starting, const std::string& path) {
+    if (!record_) {
+        return;
+    }
+    try {
+        starting ? record_->starting(path) : record_->ended(path);
+    } catch (const Failure& failure) {
+        record_.reset();
+        failed(journalFolder(), failure);
+    }
 }
 
 // The folder `name` of the open folder `parentFd`, known as `path`; a PATH of the command line
@@ -234,6 +257,7 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
             if (fd < 0) {
                 throw Failure::fromErrno(errno);
             }
+            recordFolder(true, path);
             folder.open(fd, syncer_.get());
         }
         listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
@@ -266,6 +290,10 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
     // them stayed valid until now.
     if (options_.folders) {
         treatEntries(folder, listing.subfolders, EntryType::folder);
+    }
+    if (folder.run) {
+        folder.run.reset();  // its journal handed to the syncer
+        recordFolder(false, path);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/cli/command_line.h"
 #include "app/cli/run_output.h"
+#include "batch/tree_record.h"
 #include "core/letter_table.h"
 #include "journal/run_journal.h"
 #include "names/folder_listing.h"
@@ -68,6 +69,10 @@ private:
     // folder (a shell's "dir/*") are one run there, with one journal.
     std::unique_ptr<Folder> filesFolder_;
     std::u32string latin_;  // one buffer for every proposal
+    // With --recursive, the record that ties the folders of one folder PATH's run together,
+    // for --undo -r (batch/tree_record.h).
+    std::unique_ptr<TreeRecordWriter> record_;
+    void recordFolder(bool starting, const std::string& path);
     // The last folder listed for a file PATH, its files by name, and a name read alone.
     std::string listedFolder_;
     std::unique_ptr<FolderListing> listed_;

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "batch/tree_undo.h"
 #include "core/failure.h"
 #include "core/name_reading.h"
 #include "fs/file_operations.h"
@@ -31,13 +34,25 @@ std::string notChangedBack(const std::string& why) {
 }  // namespace
 namespace {
 
+// Whether the entry of a step is a folder (a link to one counts as one, as in a listing):
+// looked up under either of its names.
+EntryType typeOf(const std::string& folder, const UndoStep& step) {
+    for (const std::string* name : {&step.original, &step.newName}) {
+        struct stat status {};
+        if (::stat(joinPath(folder, *name).c_str(), &status) == 0) {
+            return S_ISDIR(status.st_mode) ? EntryType::folder : EntryType::file;
+        }
+    }
+    return EntryType::file;
+}
+
 // A step back as an entry: the file now under the run's new name goes back to its old one,
 // or, for a copy, is removed.
 void report(RunOutput& output, const std::string& folder, const UndoStep& step, const Failure* failure) {
     const bool copy = step.action == JournalAction::copy;
     const std::u32string text = decodeFileName(step.newName);
-    output.treated({folder, step.newName, text, step.original, EntryType::file, failure,
-                    copy ? "undo copy" : "undo rename", copy});
+    output.treated({folder, step.newName, text, step.original, copy ? EntryType::file : typeOf(folder, step),
+                    failure, copy ? "undo copy" : "undo rename", copy});
 }
 
 // What an undo would do, each step checked against the folder as it is now, as the undo
@@ -66,25 +81,31 @@ void foretell(const std::string& folder, const UndoPlan& plan, RunOutput& output
 
 }  // namespace
 
-void undoLastRun(const std::string& folder, const CliOptions& options, RunOutput& output) {
+namespace {
+
+// Takes back the last run in `folder`; how many of its steps came back. `none` says what to
+// say when there is no run to take back (nothing, when empty).
+std::size_t undoFolder(const std::string& folder, const CliOptions& options, RunOutput& output,
+                       const std::string& none) {
     output.enterFolder(folder);
     std::optional<UndoPlan> plan;
     try {
         plan = planUndo(folder);
     } catch (const Failure& failure) {
         output.failedPath(folder, failure);
-        return;
+        return 0;
     }
     if (!plan) {
-        output.failedPath(
-            folder, translated("korvane-cli", QT_TRANSLATE_NOOP("korvane-cli", "no run to take back here"))
-                        .toStdString());
-        return;
+        if (!none.empty()) {
+            output.failedPath(folder, none);
+        }
+        return 0;
     }
     if (options.dryRun) {
         foretell(folder, *plan, output);
-        return;
+        return 0;
     }
+    std::size_t back = 0;
     UndoCallbacks callbacks;
     callbacks.progress = [](std::size_t, std::size_t, const UndoStep&) {};
     callbacks.ask = [&](const Failure& failure, const UndoStep& step) {
@@ -95,6 +116,7 @@ void undoLastRun(const std::string& folder, const CliOptions& options, RunOutput
         std::optional<std::string> leftAlone = undoStep(handle, step);
         if (!leftAlone) {
             report(output, folder, step, nullptr);
+            ++back;
         }
         return leftAlone;
     };
@@ -105,6 +127,48 @@ void undoLastRun(const std::string& folder, const CliOptions& options, RunOutput
         }
     } catch (const Failure& failure) {
         output.failedPath(folder, failure);
+    }
+    return back;
+}
+
+}  // namespace
+
+void undoLastRun(const std::string& folder, const CliOptions& options, RunOutput& output) {
+    const std::string none =
+        translated("korvane-cli", QT_TRANSLATE_NOOP("korvane-cli", "no run to take back here")).toStdString();
+    if (!options.recursive) {
+        undoFolder(folder, options, output, none);
+        return;
+    }
+    // The last run over the tree from `folder` (the window's Go! with "Sub-folders"), the
+    // last folder first, each folder planned when its turn comes; without one, the folder's own.
+    std::vector<TreeRecordFolder> folders;
+    try {
+        folders = treeRunToUndo(folder);
+    } catch (const Failure& failure) {
+        output.failedPath(folder, failure);
+        return;
+    }
+    if (folders.empty()) {
+        const std::size_t back = undoFolder(folder, options, output, none);
+        if (!options.dryRun) {
+            output.undoSummary(back > 0 ? 1 : 0, static_cast<long long>(back));
+        }
+        return;
+    }
+    long long foldersBack = 0;
+    long long entriesBack = 0;
+    const long long failuresBefore = output.failures();
+    for (const TreeRecordFolder& part : folders) {
+        const std::size_t back = undoFolder(part.folder, options, output, {});
+        foldersBack += back > 0 ? 1 : 0;
+        entriesBack += static_cast<long long>(back);
+    }
+    if (!options.dryRun) {
+        if (output.failures() == failuresBefore) {
+            removeTreeRecord(folder);
+        }
+        output.undoSummary(foldersBack, entriesBack);
     }
 }
 

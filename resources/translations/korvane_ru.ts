@@ -841,12 +841,6 @@ instead of Letters.txt</source>
         <translation>Показать стандартные таблицы и выйти</translation>
     </message>
     <message>
-        <source>Take back the last run in the folder DIR, from its journal,
-checking every step against the folder</source>
-        <translation>Отменить последний запуск в папке DIR по её журналу,
-сверяя каждый шаг с папкой</translation>
-    </message>
-    <message>
         <source>Write no journal: the run cannot be taken back by --undo
 or by the window&apos;s Undo</source>
         <translation>Не вести журнал: запуск нельзя будет отменить ни через --undo,
@@ -923,6 +917,14 @@ the run could not be written, 2 for a usage error or a letter table that cannot 
     <message>
         <source>no run to take back here</source>
         <translation>здесь нечего отменять</translation>
+    </message>
+    <message>
+        <source>Take back the last run in the folder DIR, from its journal,
+checking every step against the folder; with -r, the last
+run over DIR and its sub-folders, every folder of it</source>
+        <translation>Отменить последний запуск в папке DIR по её журналу,
+сверяя каждый шаг с папкой; с -r — последний запуск
+по DIR и её подпапкам, во всех его папках</translation>
     </message>
 </context>
 <context>
@@ -1109,10 +1111,6 @@ Remove<byte value="xd"/>
         <translation>И папки</translation>
     </message>
     <message>
-        <source>Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are left unchecked and skipped</source>
-        <translation>Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки не отмечены и пропускаются</translation>
-    </message>
-    <message>
         <source>Reading the sub-folders: %1 folders read</source>
         <translation>Чтение подпапок: прочитано папок: %1</translation>
     </message>
@@ -1123,6 +1121,18 @@ Remove<byte value="xd"/>
     <message>
         <source>%1 of %2 files shown; the rest are left for the next run</source>
         <translation>Показано файлов: %1 из %2; остальные останутся для следующего запуска</translation>
+    </message>
+    <message>
+        <source>Undo the last run in this folder and its sub-folders: %1 folders?</source>
+        <translation>Отменить последний запуск в этой папке и её подпапках (папок: %1)?</translation>
+    </message>
+    <message>
+        <source>%1 files were not changed back:</source>
+        <translation>Не возвращено файлов: %1:</translation>
+    </message>
+    <message>
+        <source>Rename folders with russian letters too, after everything inside them, deepest first. A folder is never copied: with Copy checked its rows are skipped</source>
+        <translation>Переименовать и папки с русскими буквами — после всего, что в них лежит, начиная с самых глубоких. Папка никогда не копируется: при отмеченном «Копия» её строки пропускаются</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,8 @@
 #include "ui/main/main_layout.h"
 #include "ui/main/open_folder.h"
 #include "ui/main/run_batch_on_window.h"
+#include "ui/main/run_tree_on_window.h"
+#include "ui/main/undo_tree_on_window.h"
 #include "ui/main/undo_on_window.h"
 
 namespace korvane {
@@ -149,7 +151,7 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     place(chkFolders_, "chkFolders", layout::chkFolders);
     chkFolders_->setToolTip(
         tr("Rename folders with russian letters too, after everything inside them, deepest first. "
-           "A folder is never copied: with Copy checked its rows are left unchecked and skipped"));
+           "A folder is never copied: with Copy checked its rows are skipped"));
     chkFolders_->setEnabled(false);
 
     setTabOrder(Drive1_, Dir1_);
@@ -456,6 +458,16 @@ void frmMain::showTree() {
 
 void frmMain::updateUndo() {
     QString why;
+    if (canUndoTreeRun(File1_->path(), &why)) {
+        cmdUndo_->setEnabled(true);
+        cmdUndo_->setToolTip({});
+        return;
+    }
+    if (!why.isEmpty()) {
+        cmdUndo_->setEnabled(false);
+        cmdUndo_->setToolTip(why);
+        return;
+    }
     cmdUndo_->setEnabled(canUndoLastRun(undoCheck_, File1_->path(), &why));
     cmdUndo_->setToolTip(why);
 }
@@ -513,12 +525,21 @@ void frmMain::cmdEdit_Click() {
 
 void frmMain::cmdGo_Click() {
     if (chkSubfolders_->isChecked()) {
-        return;  // a run over the tree is not made yet
+        // Nothing runs while the tree is read: its rows are not shown yet.
+        if (Tree() != nullptr) {
+            RunTreeOnWindow(*this);
+        }
+        return;
     }
     RunBatchOnWindow(*this);
 }
 
 void frmMain::cmdUndo_Click() {
+    // The last run from this folder over its tree is taken back whole.
+    if (canUndoTreeRun(File1_->path())) {
+        UndoTreeOnWindow(*this);
+        return;
+    }
     UndoOnWindow(*this);
 }
 

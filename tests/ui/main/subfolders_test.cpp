@@ -12,54 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tests/ui/main/main_window_fixture.h"
+#include "tests/ui/main/subfolders_fixture.h"
 #include "ui/main/candidate_rows.h"
 
 namespace korvane::testing {
 namespace {
-
-class SubfoldersTest : public MainWindowTest {
-protected:
-    // Checks "Sub-folders" (and "Folders too") and waits for the tree to be shown.
-    void showTree(frmMain& w, bool folders = false) {
-        w.chkFolders().setEnabled(true);
-        w.chkFolders().setChecked(folders);
-        w.chkSubfolders().setChecked(true);
-        waitForTree(w);
-    }
-    static void waitForTree(frmMain& w) {
-        QElapsedTimer waited;
-        waited.start();
-        while (w.Tree() == nullptr && waited.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        ASSERT_NE(w.Tree(), nullptr) << "the tree was never shown";
-    }
-    // A three-level tree: "Жук.txt" beside "Zhuk.txt" only in Альбом, two rows proposing
-    // one name in Диск 1, and a link to a folder that is not followed.
-    void makeTree() {
-        folder_.write("Жук.txt", "top beetle");
-        folder_.write("plain.txt", "plain");
-        folder_.makeFolder("Альбом");
-        folder_.write("Альбом/Жук.txt", "album beetle");
-        folder_.write("Альбом/Zhuk.txt", "latin beetle");
-        folder_.write("Альбом/01 Песня.mp3", "song");
-        folder_.makeFolder("Альбом/Диск 1");
-        folder_.write("Альбом/Диск 1/Мышь.doc", "mouse");
-        folder_.write("Альбом/Диск 1/Мыш.doc", "mouse too");
-        folder_.makeFolder("Альбом/Диск 1/Ёлки");
-        folder_.write("Альбом/Диск 1/Ёлки/Шар.png", "ball");
-        folder_.makeFolder("Books");
-        folder_.write("Books/Книга.pdf", "book");
-        ASSERT_EQ(symlink((folder_.path() + "/Альбом").c_str(), (folder_.path() + "/Books/Ссылка").c_str()), 0);
-    }
-    QString toolTip(frmMain& w, int row) {
-        return w.ListTrans().listModel()->data(w.ListTrans().listModel()->index(row), Qt::ToolTipRole).toString();
-    }
-    bool marked(frmMain& w, int row) {
-        return w.ListTrans().listModel()->data(w.ListTrans().listModel()->index(row), Qt::ForegroundRole).isValid();
-    }
-};
 
 TEST_F(SubfoldersTest, startsClear_andLastInTheFocusOrder) {
     frmMain& w = startWindow();
@@ -151,20 +108,7 @@ TEST_F(SubfoldersTest, aChangeOfFolderWhileTheTreeIsRead_showsTheNewFolder) {
 }
 
 TEST_F(SubfoldersTest, aTreeLargerThanTheListsShowsTheFirstRowsAndSaysHowManyThereAre) {
-    // 50 folders of 1,000 empty files: 50,000 candidates.
-    for (int f = 0; f < 50; ++f) {
-        const std::string sub = "Папка " + std::to_string(100 + f);
-        folder_.makeFolder(sub);
-        const int dir = open(folder_.file(sub).c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(dir, 0);
-        for (int i = 0; i < 1000; ++i) {
-            const std::string name = "Файл " + std::to_string(i);
-            const int fd = openat(dir, name.c_str(), O_CREAT | O_WRONLY, 0644);
-            ASSERT_GE(fd, 0);
-            close(fd);
-        }
-        close(dir);
-    }
+    makeWideTree(50, 1000);  // 50,000 candidates
     frmMain& w = startWindow();
     showTree(w);
     EXPECT_EQ(w.ListTrans().count(), 32767);

@@ -1,0 +1,78 @@
+#pragma once
+// The record that ties together the folders of one run over a tree (the window's Go! with
+// "Sub-folders"): each folder's run keeps its own journal as a run in one folder does, and this
+// small file, beside the top folder's journal, lists them in the order they ran, so that one
+// Undo on the top folder takes the whole tree run back, the folder run last first.
+//
+// A folder belongs to the tree run only while its journal is still the one the run left there:
+// each folder's line holds the journal file it had before the run and the one the run left
+// (device and inode), written before and after the folder's run. A folder whose journal is
+// another now (a later run there, or an undo of it alone) is no longer the tree run's. A folder
+// the run was cut off in (a kill) has its first line only: its journal belongs to the run when
+// it is not the one it had before.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct JournalFileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const JournalFileId&, const JournalFileId&) = default;
+};
+
+// The journal file at `path` as it is now; none when there is none.
+std::optional<JournalFileId> journalFileId(const std::string& path);
+
+struct TreeRecordFolder {
+    std::string folder;   // the folder's path when its run was made
+    std::string journal;  // its journal's path then (journalPathFor)
+    std::optional<JournalFileId> before;  // its journal before the run
+    std::optional<JournalFileId> after;   // the journal its run left; none when cut off
+    bool ended = false;                   // the run in the folder ended (`after` is known)
+};
+
+struct TreeRecord {
+    std::string top;
+    std::optional<JournalFileId> topBefore;  // the top folder's journal before the run
+    std::vector<TreeRecordFolder> folders;   // in the order they ran
+};
+
+// Where the record of the last tree run from `top` lives.
+std::string treeRecordPath(const std::string& top);
+
+// Writes the record of a tree run as it goes, each line on the disk before the run goes on.
+class TreeRecordWriter {
+public:
+    // Starts the record of a new run from `top`, replacing any earlier one. Throws Failure
+    // (journalWriteFailure).
+    explicit TreeRecordWriter(const std::string& top);
+    ~TreeRecordWriter();
+    TreeRecordWriter(const TreeRecordWriter&) = delete;
+    TreeRecordWriter& operator=(const TreeRecordWriter&) = delete;
+
+    // Before the run in `folder` makes its first step: its journal as it is.
+    void starting(const std::string& folder);
+    // After the run in `folder` ended: the journal it left.
+    void ended(const std::string& folder);
+
+private:
+    void writeLine(const std::string& line);
+    int fd_ = -1;
+};
+
+// The record of the last tree run from `top`; none when there is none. A line cut short at the
+// end (a kill while it was written) is left out. Throws Failure (journalUnusableFailure) for a
+// record that is damaged.
+std::optional<TreeRecord> readTreeRecord(const std::string& top);
+void removeTreeRecord(const std::string& top);
+
+// The folders of the record whose journals are still the tree run's, the last run first: the
+// order in which to take them back. Empty when the record no longer speaks for the top folder
+// (a run there since).
+std::vector<TreeRecordFolder> treeFoldersToUndo(const TreeRecord& record);
+
+}  // namespace korvane
