@@ -66,7 +66,8 @@ std::optional<JournalFileId> journalFileId(const std::string& path) {
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    return JournalFileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return JournalFileId{static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino)};
 }
 
 std::string treeRecordPath(const std::string& top) {
@@ -173,7 +174,8 @@ std::optional<TreeRecord> readTreeRecord(const std::string& top) {
                 throw damaged();
             }
             record.folders.push_back({*folder, *journal, *id, std::nullopt, false});
-        } else if (kind == "E" && headed && !record.folders.empty() && record.folders.back().folder == *folder) {
+        } else if (kind == "E" && headed && !record.folders.empty() &&
+                   record.folders.back().folder == *folder) {
             const auto id = readId(fields);
             if (!id) {
                 throw damaged();

@@ -175,7 +175,8 @@ void BM_SubfoldersToFirstPaint_againstCliDryRun(benchmark::State& state) {
             }
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ticks.stop();
         windowSeconds += seconds;
         if (window.Tree()->total() != static_cast<long long>(kFolders) * kFilesPerFolder) {

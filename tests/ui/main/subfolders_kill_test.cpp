@@ -43,7 +43,8 @@ TEST_P(SubfoldersKillTest, undoInTheWindowBringsEveryFileAndFolderBack) {
 
     const KillOutcome outcome = runAndKillAtCall(
         [&] {
-            ::execl(KORVANE_CLI, "korvane-cli", "-r", "--folders", "-q", top.c_str(), static_cast<char*>(nullptr));
+            ::execl(KORVANE_CLI, "korvane-cli", "-r", "--folders", "-q", top.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         },
         [](const EnteredCall& call) { return call.number == SYS_renameat2; }, nth);
