@@ -122,6 +122,11 @@ std::optional<TreeRecord> readTreeRecord(const std::string& top) {
     if (!in) {
         return std::nullopt;
     }
+    // The record names the folders whose journals Undo follows: it is believed only where the
+    // journals themselves are.
+    if (const std::optional<std::string> distrust = journalFolderDistrust()) {
+        throw journalUnusableFailure(*distrust);
+    }
     std::stringstream whole;
     whole << in.rdbuf();
     const std::string text = whole.str();
