@@ -1,6 +1,10 @@
 # make run    install what is missing, build, start Korvane
-# make test   install what is missing, build, run the whole test suite, then the bounded fuzz
-#             runs, then the same suite under the address and undefined-behaviour sanitizers
+# make test   install what is missing, build with every warning an error (preset ci) and run
+#             the whole test suite, build it again with clang and check it with clang-tidy
+#             (make tidy), then the bounded fuzz runs, then the same suite under the address
+#             and undefined-behaviour sanitizers
+# make tidy   the clang build with every warning an error (preset ci-clang), and clang-tidy
+#             over every source file (.clang-tidy says which checks and why)
 # make fuzz   build the fuzz targets (clang) and run each for FUZZ_SECONDS
 # make bench  install what is missing, build optimised, run the benchmarks
 # make bench-cli  the same, then korvane-cli side by side with the floor and the tools a user
@@ -17,7 +21,9 @@ BIN := build/$(PRESET)/bin
 FUZZ_SECONDS ?= 60
 PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run test sanitize fuzz bench bench-cli deb install uninstall clean
+TIDY_JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build run test tidy sanitize fuzz bench bench-cli deb install uninstall clean
 
 deps:
 	@scripts/install-deps
@@ -32,10 +38,18 @@ run: build
 	@$(BIN)/korvane
 
 # The bounded fuzz runs come before the sanitizer suite, so the run ends with CTest's summary.
-test: build
-	@ctest --preset $(PRESET)
+test: deps
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci
+	@ctest --preset ci
+	@$(MAKE) --no-print-directory tidy
 	@$(MAKE) --no-print-directory fuzz
 	@$(MAKE) --no-print-directory sanitize
+
+tidy: deps
+	@cmake --preset ci-clang >/dev/null
+	@cmake --build --preset ci-clang
+	@scripts/run-tidy build/ci-clang $(TIDY_JOBS)
 
 sanitize: deps
 	@cmake --preset asan >/dev/null

@@ -63,7 +63,7 @@ QString translated(const char* context, const char* source) {
         return QCoreApplication::translate(context, source);
     }
     for (const auto& translator : loaded()) {
-        const QString text = translator->translate(context, source);
+        QString text = translator->translate(context, source);
         if (!text.isNull()) {
             return text;
         }

@@ -61,9 +61,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserVolumeTest, ::testing::ValuesIn(kVolumes));
 
 // Lines as the kernel writes them in /proc/self/mountinfo, what they are read as, and whether
 // the mount is a drive.
+struct MountSeen {
+    std::string mountPoint;
+    std::string fsType;
+};
+
 struct MountInfoCase {
     const char* line;
-    Mount mount;
+    MountSeen mount;
     bool isDrive;
 };
 
@@ -148,7 +153,7 @@ TEST(MountInfo, passesOverLinesThatAreNotMountLines_andKeepsTheOrder) {
         "41 32 8:2 / relative rw - ext4 /dev/sda2 rw\n"
         "42 32 8:3 / /mnt/b rw - vfat /dev/sdb1 rw";  // no newline at the end
     const std::vector<Mount> mounts = parseMountInfo(text);
-    EXPECT_EQ(mounts, (std::vector<Mount>{{"/", "ext4"}, {"/mnt/b", "vfat"}}));
+    EXPECT_EQ(mounts, (std::vector<Mount>{{"/", "ext4", "254:0"}, {"/mnt/b", "vfat", "8:3"}}));
     ASSERT_EQ(mounts.size(), 2u);
     EXPECT_EQ(mounts[0].device, "254:0");  // for the volume's label
     EXPECT_EQ(mounts[1].device, "8:3");
