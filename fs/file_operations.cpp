@@ -100,11 +100,13 @@ FolderHandle::FolderHandle(const std::string& path)
 FolderHandle::FolderHandle(int parentFd, const std::string& name, std::string path)
     : FolderHandle(std::move(path), openSubfolder(parentFd, name)) {}
 
-FolderHandle::FolderHandle(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+FolderHandle::FolderHandle(std::string path, int fd, Sweep sweep) : path_(std::move(path)), fd_(fd) {
     if (fd_ < 0) {
         throw Failure::fromErrno(EBADF);
     }
-    removeAbandonedTemporaries(fd_);
+    if (sweep == Sweep::now) {
+        removeAbandonedTemporaries(fd_);
+    }
 }
 
 int openFolderThatIs(const std::string& path, dev_t device, ino_t inode, const Failure& otherwise) {

@@ -29,8 +29,11 @@ public:
     // (its journal's key, the paths printed). Sweeps temporaries as above.
     FolderHandle(int parentFd, const std::string& name, std::string path);
     // Takes over `fd`, an open folder known as `path` (closed by the handle, also when the
-    // constructor throws). Sweeps temporaries as above.
-    FolderHandle(std::string path, int fd);
+    // constructor throws). Sweeps temporaries as above, unless `sweep` leaves that to the
+    // listing that the caller makes of the folder next (listFolder's LeftTemporaries::remove),
+    // so that the folder is read once, not twice.
+    enum class Sweep { now, byListing };
+    FolderHandle(std::string path, int fd, Sweep sweep = Sweep::now);
     ~FolderHandle();
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;

@@ -61,9 +61,10 @@ struct TreeRun::Folder {
     Folder(std::string folderPath, std::string shownAs)
         : path(std::move(folderPath)), shown(std::move(shownAs)) {}
 
-    // The run in the open folder `fd` (taken over), journaled unless --no-journal.
-    void open(int fd, JournalSyncer* syncer) {
-        run.emplace(std::make_unique<FolderHandle>(path, fd), RunJournaling{syncer != nullptr, syncer});
+    // The run in the open folder `fd` (taken over), journaled unless --no-journal; `sweep` as
+    // FolderHandle takes it.
+    void open(int fd, JournalSyncer* syncer, FolderHandle::Sweep sweep = FolderHandle::Sweep::now) {
+        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep), RunJournaling{syncer != nullptr, syncer});
         lookFd = run->folder().fd();
     }
     // The folder looked at only (a dry run), through `fd` (taken over).
@@ -258,7 +259,7 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
                 throw Failure::fromErrno(errno);
             }
             recordFolder(true, path);
-            folder.open(fd, syncer_.get());
+            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing below
         }
         listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
         if (options_.dryRun) {
