@@ -71,7 +71,8 @@ public:
 
         // The names of the sub-folders are what the walk needs of this folder from here on;
         // a folder without rows is not kept.
-        const NameList subfolders = entry->candidates.empty() ? std::move(entry->subfolders) : entry->subfolders;
+        const NameList subfolders =
+            entry->candidates.empty() ? std::move(entry->subfolders) : entry->subfolders;
         if (!entry->candidates.empty()) {
             entry->relativeText = relativeTextOf(*entry);
             tree_.folders().push_back(std::move(entry));

@@ -24,11 +24,11 @@ namespace korvane {
 
 // One folder of the tree that has rows.
 struct TreeFolder {
-    std::string path;            // the folder's full path (as its journal knows it)
-    std::string relative;        // below the top folder, raw bytes, "" for the top folder
+    std::string path;             // the folder's full path (as its journal knows it)
+    std::string relative;         // below the top folder, raw bytes, "" for the top folder
     std::u32string relativeText;  // the same as shown, "Альбом/Диск 1"
-    int depth = 0;               // 0 for the top folder
-    FolderIdentity identity;     // the folder read
+    int depth = 0;                // 0 for the top folder
+    FolderIdentity identity;      // the folder read
     NameList files;
     NameList subfolders;
     // The folder's candidates: its files, then (with "Folders too") its sub-folders.
@@ -38,9 +38,9 @@ struct TreeFolder {
 };
 
 struct TreeReadOptions {
-    bool folders = false;     // folder names are candidates too
-    int limit = 32767;        // the rows kept, over the whole tree
-    std::string collation;    // the ICU locale the names are sorted under (userCollation())
+    bool folders = false;   // folder names are candidates too
+    int limit = 32767;      // the rows kept, over the whole tree
+    std::string collation;  // the ICU locale the names are sorted under (userCollation())
 };
 
 class TreeCandidates {

@@ -66,7 +66,8 @@ std::optional<JournalFileId> journalFileId(const std::string& path) {
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    return JournalFileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return JournalFileId{static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino)};
 }
 
 std::string treeRecordPath(const std::string& top) {
@@ -121,6 +122,11 @@ std::optional<TreeRecord> readTreeRecord(const std::string& top) {
     if (!in) {
         return std::nullopt;
     }
+    // The record names the folders whose journals Undo follows: it is believed only where the
+    // journals themselves are.
+    if (const std::optional<std::string> distrust = journalFolderDistrust()) {
+        throw journalUnusableFailure(*distrust);
+    }
     std::stringstream whole;
     whole << in.rdbuf();
     const std::string text = whole.str();
@@ -173,7 +179,8 @@ std::optional<TreeRecord> readTreeRecord(const std::string& top) {
                 throw damaged();
             }
             record.folders.push_back({*folder, *journal, *id, std::nullopt, false});
-        } else if (kind == "E" && headed && !record.folders.empty() && record.folders.back().folder == *folder) {
+        } else if (kind == "E" && headed && !record.folders.empty() &&
+                   record.folders.back().folder == *folder) {
             const auto id = readId(fields);
             if (!id) {
                 throw damaged();

@@ -28,8 +28,8 @@ struct JournalFileId {
 std::optional<JournalFileId> journalFileId(const std::string& path);
 
 struct TreeRecordFolder {
-    std::string folder;   // the folder's path when its run was made
-    std::string journal;  // its journal's path then (journalPathFor)
+    std::string folder;                   // the folder's path when its run was made
+    std::string journal;                  // its journal's path then (journalPathFor)
     std::optional<JournalFileId> before;  // its journal before the run
     std::optional<JournalFileId> after;   // the journal its run left; none when cut off
     bool ended = false;                   // the run in the folder ended (`after` is known)

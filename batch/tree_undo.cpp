@@ -34,9 +34,9 @@ bool TreeUndoResult::complete() const {
     return true;
 }
 
-TreeUndoResult undoTreeRun(const std::string& top, const std::vector<TreeRecordFolder>& folders,
-                           const UndoCallbacks& callbacks,
-                           const std::function<void(const std::string& folder, std::size_t index)>& entering) {
+TreeUndoResult undoTreeRun(
+    const std::string& top, const std::vector<TreeRecordFolder>& folders, const UndoCallbacks& callbacks,
+    const std::function<void(const std::string& folder, std::size_t index)>& entering) {
     TreeUndoResult result;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const std::string& path = folders[i].folder;
@@ -50,7 +50,8 @@ TreeUndoResult undoTreeRun(const std::string& top, const std::vector<TreeRecordF
             if (plan) {
                 const UndoResult undone = runUndo(*plan, callbacks);
                 done.notChangedBack = undone.notChangedBack;
-                done.takenBack = plan->steps.size() - std::min(plan->steps.size(), undone.notChangedBack.size());
+                done.takenBack =
+                    plan->steps.size() - std::min(plan->steps.size(), undone.notChangedBack.size());
                 if (undone.aborted) {
                     result.folders.push_back(std::move(done));
                     result.aborted = true;

@@ -36,8 +36,8 @@ struct TreeUndoResult {
 
 // Takes `folders` (treeRunToUndo) back in order; `entering` hears of each folder before its
 // turn. The record is removed once everything is back.
-TreeUndoResult undoTreeRun(const std::string& top, const std::vector<TreeRecordFolder>& folders,
-                           const UndoCallbacks& callbacks,
-                           const std::function<void(const std::string& folder, std::size_t index)>& entering = {});
+TreeUndoResult undoTreeRun(
+    const std::string& top, const std::vector<TreeRecordFolder>& folders, const UndoCallbacks& callbacks,
+    const std::function<void(const std::string& folder, std::size_t index)>& entering = {});
 
 }  // namespace korvane

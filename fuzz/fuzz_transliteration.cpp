@@ -30,6 +30,7 @@
 #include "core/failure.h"
 #include "core/letter_table.h"
 #include "core/name_reading.h"
+#include "core/name_scripts.h"
 #include "core/russian_likeness.h"
 #include "core/text.h"
 #include "core/transliteration.h"
@@ -93,7 +94,10 @@ void checkTextConversions(std::string_view raw, const std::u32string& name, Name
         reading.writtenIn == Encoding::Utf8 ? toUtf8(name) : codePage(reading.writtenIn).toBytes(name);
     require(written.has_value(), "a reading's text does not fit the encoding it was read in");
     if (reading.garbledThrough == Encoding::Utf8) {
-        require(!isValidUtf8(raw), "valid UTF-8 was read in a legacy code page");
+        // Valid UTF-8 is read in a code page only when, read as UTF-8, it would be characters
+        // that names hardly ever hold (a CP866 name's bytes can be such UTF-8).
+        require(!isValidUtf8(raw) || holdsOnlyRareCharacters(fromUtf8(raw)),
+                "valid UTF-8 of characters names hold was read in a legacy code page");
         require(name.size() == raw.size(), "a name that is not UTF-8 did not keep one character per byte");
         require(*written == raw, "a legacy reading does not encode back to the name's bytes");
         return;

@@ -1,6 +1,7 @@
 #include "app/cli/undo_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "batch/tree_undo.h"
 #include "core/failure.h"

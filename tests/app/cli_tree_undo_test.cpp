@@ -62,7 +62,8 @@ TEST_F(CliTreeUndoTest, json_typesAFolderAsAFolder) {
     EXPECT_NE(undone.out.find(R"("new":"Альбом","original":"Albom")"), std::string::npos) << undone.out;
     const auto folderLine = undone.out.find(R"("original":"Albom")");
     const auto lineEnd = undone.out.find('\n', folderLine);
-    EXPECT_NE(undone.out.substr(folderLine, lineEnd - folderLine).find(R"("type":"folder")"), std::string::npos)
+    EXPECT_NE(undone.out.substr(folderLine, lineEnd - folderLine).find(R"("type":"folder")"),
+              std::string::npos)
         << undone.out;
     EXPECT_NE(undone.out.find(R"({"action":"undo summary","files":6,"folders":4})"), std::string::npos)
         << undone.out;

@@ -140,7 +140,8 @@ QString CandidateRows::text(int row) const {
     if (tree_ != nullptr) {
         const auto [folder, own] = tree_->locate(row);
         const CandidateList& rows = folder->candidates;
-        return treeRowText(*folder, own, column_ == Column::original ? rows.originalText(own) : rows.proposed(own));
+        return treeRowText(*folder, own,
+                           column_ == Column::original ? rows.originalText(own) : rows.proposed(own));
     }
     return toQString(column_ == Column::original ? candidates_.originalText(row) : candidates_.proposed(row));
 }
@@ -149,7 +150,8 @@ std::string CandidateRows::raw(int row) const {
     if (tree_ != nullptr) {
         const auto [folder, own] = tree_->locate(row);
         const CandidateList& rows = folder->candidates;
-        return treeRowRaw(*folder, own, column_ == Column::original ? rows.originalRaw(own) : rows.proposedUtf8(own));
+        return treeRowRaw(*folder, own,
+                          column_ == Column::original ? rows.originalRaw(own) : rows.proposedUtf8(own));
     }
     return column_ == Column::original ? candidates_.originalRaw(row) : candidates_.proposedUtf8(row);
 }
@@ -210,7 +212,8 @@ QVariant CandidateRows::extra(int row, int role) const {
     }
     switch (role) {
         case Qt::ForegroundRole:
-            return column_ == Column::proposed && rows->clash(own).any() ? QVariant(clashColour()) : QVariant();
+            return column_ == Column::proposed && rows->clash(own).any() ? QVariant(clashColour())
+                                                                         : QVariant();
         case Qt::DecorationRole:
             // A mark that is not colour alone: a warning sign before a row that clashes.
             if (column_ == Column::proposed && rows->clash(own).any()) {

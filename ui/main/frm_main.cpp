@@ -31,8 +31,8 @@
 #include "ui/main/open_folder.h"
 #include "ui/main/run_batch_on_window.h"
 #include "ui/main/run_tree_on_window.h"
-#include "ui/main/undo_tree_on_window.h"
 #include "ui/main/undo_on_window.h"
+#include "ui/main/undo_tree_on_window.h"
 
 namespace korvane {
 namespace {
@@ -444,8 +444,8 @@ void frmMain::showTree() {
     ListTrans_->show();
     const QLocale locale;
     if (tree_->leftOut() > 0) {
-        Label1_->setText(tr("%1 of %2 files shown").arg(locale.toString(tree_->size()),
-                                                         locale.toString(tree_->total())));
+        Label1_->setText(
+            tr("%1 of %2 files shown").arg(locale.toString(tree_->size()), locale.toString(tree_->total())));
         Label1_->setToolTip(tr("%1 of %2 files shown; the rest are left for the next run")
                                 .arg(locale.toString(tree_->size()), locale.toString(tree_->total())));
     } else {

@@ -7,10 +7,11 @@
 #include <optional>
 #include <thread>
 
+#include "batch/candidate_list.h"
+#include "batch/tree_candidates.h"
 #include "core/failure.h"
 #include "core/letter_table.h"
 #include "names/case_folding.h"
-#include "undo/undo_run.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/check_list.h"
 #include "ui/controls/dialogs.h"
@@ -18,9 +19,8 @@
 #include "ui/controls/file_list.h"
 #include "ui/controls/folder_list.h"
 #include "ui/controls/label.h"
-#include "batch/candidate_list.h"
-#include "batch/tree_candidates.h"
 #include "ui/main/candidate_rows.h"
+#include "undo/undo_run.h"
 
 class QPushButton;
 

@@ -117,7 +117,8 @@ void RunTreeOnWindow(frmMain& window) {
     };
     // The question names the file by its path below the top folder.
     ops.originalName = [&](std::int16_t at) {
-        return !rebuilt && at >= 0 && static_cast<std::size_t>(at) < order.size() ? shownPath(at) : std::string();
+        return !rebuilt && at >= 0 && static_cast<std::size_t>(at) < order.size() ? shownPath(at)
+                                                                                  : std::string();
     };
     ops.proposedName = [&](std::int16_t at) {
         if (rebuilt || at < 0 || static_cast<std::size_t>(at) >= order.size()) {
@@ -152,7 +153,8 @@ void RunTreeOnWindow(frmMain& window) {
     ops.renameFile = [&](const std::string&, const std::string&) {
         planFromRow(JournalAction::rename);
         const At& at = order[static_cast<std::size_t>(row)];
-        engine().rename(at.folder->candidates.originalRaw(at.row), at.folder->candidates.proposedUtf8(at.row));
+        engine().rename(at.folder->candidates.originalRaw(at.row),
+                        at.folder->candidates.proposedUtf8(at.row));
     };
     ops.copyFile = [&](const std::string&, const std::string&) {
         planFromRow(JournalAction::copy);
@@ -166,8 +168,8 @@ void RunTreeOnWindow(frmMain& window) {
             status->repaintNow();
             owner = status;
         }
-        return stepAnswerOf(window.dialogs().message(owner, qStringFromUtf8(message),
-                                                     MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
+        return stepAnswerOf(window.dialogs().message(
+            owner, qStringFromUtf8(message), MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
     };
 
     try {

@@ -36,13 +36,16 @@ void UndoTreeOnWindow(frmMain& window) {
         return;
     }
     if (folders.empty()) {
-        window.dialogs().message(&window, frmMain::tr("The last run in this folder has nothing left to take back."),
+        window.dialogs().message(&window,
+                                 frmMain::tr("The last run in this folder has nothing left to take back."),
                                  MessageButtons::Ok, MessageIcon::None);
         window.updateUndo();
         return;
     }
     if (window.dialogs().message(
-            &window, frmMain::tr("Undo the last run in this folder and its sub-folders: %1 folders?").arg(folders.size()),
+            &window,
+            frmMain::tr("Undo the last run in this folder and its sub-folders: %1 folders?")
+                .arg(folders.size()),
             MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes) {
         return;
     }
@@ -54,8 +57,10 @@ void UndoTreeOnWindow(frmMain& window) {
     UndoCallbacks callbacks;
     callbacks.progress = [&](std::size_t done, std::size_t total, const UndoStep&) {
         if (status) {
-            const double folderPart = total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total);
-            status->setProgress((static_cast<double>(folderIndex) + folderPart) / static_cast<double>(folders.size()));
+            const double folderPart =
+                total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total);
+            status->setProgress((static_cast<double>(folderIndex) + folderPart) /
+                                static_cast<double>(folders.size()));
             status->setTitle(frmMain::tr("Undo %1 files of %2").arg(done).arg(total));
         }
     };
@@ -67,17 +72,18 @@ void UndoTreeOnWindow(frmMain& window) {
         }
         const QString shown = qStringFromUtf8(shownFileName(step.newName));
         const QString message = step.action == JournalAction::rename
-                                    ? qStringFromUtf8(batchErrorMessage(failure, step.newName,
-                                                                        toUtf8(decodeFileName(step.original))))
+                                    ? qStringFromUtf8(batchErrorMessage(
+                                          failure, step.newName, toUtf8(decodeFileName(step.original))))
                                     : frmMain::tr("Error %1: %2\r\n\r\nRemove\r\n%3")
                                           .arg(failure.number())
                                           .arg(failureText(failure), shown);
-        return stepAnswerOf(
-            window.dialogs().message(owner, message, MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
+        return stepAnswerOf(window.dialogs().message(owner, message, MessageButtons::AbortRetryIgnore,
+                                                     MessageIcon::Critical));
     };
     TreeUndoResult result;
     try {
-        result = undoTreeRun(top, folders, callbacks, [&](const std::string&, std::size_t index) { folderIndex = index; });
+        result = undoTreeRun(top, folders, callbacks,
+                             [&](const std::string&, std::size_t index) { folderIndex = index; });
     } catch (...) {
         if (status) {
             status->close();
@@ -105,10 +111,10 @@ void UndoTreeOnWindow(frmMain& window) {
         }
     }
     if (!left.isEmpty()) {
-        window.dialogs().message(
-            &window, frmMain::tr("%1 files were not changed back:").arg(left.size()) + QStringLiteral("\r\n") +
-                         left.join(QStringLiteral("\r\n")),
-            MessageButtons::Ok, MessageIcon::Warning);
+        window.dialogs().message(&window,
+                                 frmMain::tr("%1 files were not changed back:").arg(left.size()) +
+                                     QStringLiteral("\r\n") + left.join(QStringLiteral("\r\n")),
+                                 MessageButtons::Ok, MessageIcon::Warning);
     }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // The main window over a real tree of Cyrillic names, with "Sub-folders" checked.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <string>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <string>
 
 #include "tests/ui/main/main_window_fixture.h"
 
@@ -47,7 +46,8 @@ protected:
         folder_.write("Альбом/Диск 1/Ёлки/Шар.png", "ball");
         folder_.makeFolder("Books");
         folder_.write("Books/Книга.pdf", "book");
-        ASSERT_EQ(symlink((folder_.path() + "/Альбом").c_str(), (folder_.path() + "/Books/Ссылка").c_str()), 0);
+        ASSERT_EQ(symlink((folder_.path() + "/Альбом").c_str(), (folder_.path() + "/Books/Ссылка").c_str()),
+                  0);
     }
     // `folders` folders of `files` empty files each, every name Cyrillic.
     void makeWideTree(int folders, int files) {
@@ -66,12 +66,17 @@ protected:
         }
     }
     QString toolTip(frmMain& w, int row) {
-        return w.ListTrans().listModel()->data(w.ListTrans().listModel()->index(row), Qt::ToolTipRole).toString();
+        return w.ListTrans()
+            .listModel()
+            ->data(w.ListTrans().listModel()->index(row), Qt::ToolTipRole)
+            .toString();
     }
     bool marked(frmMain& w, int row) {
-        return w.ListTrans().listModel()->data(w.ListTrans().listModel()->index(row), Qt::ForegroundRole).isValid();
+        return w.ListTrans()
+            .listModel()
+            ->data(w.ListTrans().listModel()->index(row), Qt::ForegroundRole)
+            .isValid();
     }
 };
-
 
 }  // namespace korvane::testing

@@ -83,7 +83,8 @@ TEST_F(SubfoldersRunTest, goRenamesWhatIsChecked_foldersLast_andUndoAfterARestar
     click(again, "cmdUndo");
 
     ASSERT_EQ(dialogs_.shown().size(), 1U);
-    EXPECT_EQ(dialogs_.shown()[0].text, QStringLiteral("Undo the last run in this folder and its sub-folders: 5 folders?"));
+    EXPECT_EQ(dialogs_.shown()[0].text,
+              QStringLiteral("Undo the last run in this folder and its sub-folders: 5 folders?"));
     EXPECT_TRUE(sameEntries(before, FolderSnapshot::of(folder_.path())));
     EXPECT_FALSE(undo->isEnabled());
 }

@@ -3,14 +3,14 @@
 // each file's own folder, Edit on a file's own name, and the count of a tree too large for
 // the lists.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "tests/ui/main/subfolders_fixture.h"
 #include "ui/main/candidate_rows.h"
@@ -37,10 +37,12 @@ TEST_F(SubfoldersTest, listsTheWholeTreeFolderByFolder_withClashesJudgedInEachFo
     showTree(w);
 
     // Folder by folder, each folder's files before the folders below it, links not followed.
-    EXPECT_EQ(rusRows(), (QStringList{"Жук.txt", "Books/Книга.pdf", "Альбом/01 Песня.mp3", "Альбом/Жук.txt",
-                                      "Альбом/Диск 1/Мыш.doc", "Альбом/Диск 1/Мышь.doc", "Альбом/Диск 1/Ёлки/Шар.png"}));
-    EXPECT_EQ(transRows(), (QStringList{"Zhuk.txt", "Books/Kniga.pdf", "Альбом/01 Pesnya.mp3", "Альбом/Zhuk.txt",
-                                        "Альбом/Диск 1/Mysh.doc", "Альбом/Диск 1/Mysh.doc", "Альбом/Диск 1/Ёлки/Shar.png"}));
+    EXPECT_EQ(rusRows(),
+              (QStringList{"Жук.txt", "Books/Книга.pdf", "Альбом/01 Песня.mp3", "Альбом/Жук.txt",
+                           "Альбом/Диск 1/Мыш.doc", "Альбом/Диск 1/Мышь.doc", "Альбом/Диск 1/Ёлки/Шар.png"}));
+    EXPECT_EQ(transRows(), (QStringList{"Zhuk.txt", "Books/Kniga.pdf", "Альбом/01 Pesnya.mp3",
+                                        "Альбом/Zhuk.txt", "Альбом/Диск 1/Mysh.doc", "Альбом/Диск 1/Mysh.doc",
+                                        "Альбом/Диск 1/Ёлки/Shar.png"}));
     // "Zhuk.txt" is taken in Альбом only: the top folder's Жук.txt is not marked.
     EXPECT_FALSE(marked(w, 0));
     EXPECT_TRUE(marked(w, 3));
@@ -87,9 +89,10 @@ TEST_F(SubfoldersTest, foldersToo_listsFolderNamesWithASlash) {
     frmMain& w = startWindow();
     showTree(w, true);
     // A link to a folder is a folder of its parent, renamed as one (not followed).
-    EXPECT_EQ(transRows(), (QStringList{"Zhuk.txt", "Albom/", "Books/Kniga.pdf", "Books/Ssylka/", "Альбом/01 Pesnya.mp3",
-                                        "Альбом/Zhuk.txt", "Альбом/Disk 1/", "Альбом/Диск 1/Mysh.doc",
-                                        "Альбом/Диск 1/Mysh.doc", "Альбом/Диск 1/Yolki/", "Альбом/Диск 1/Ёлки/Shar.png"}));
+    EXPECT_EQ(transRows(),
+              (QStringList{"Zhuk.txt", "Albom/", "Books/Kniga.pdf", "Books/Ssylka/", "Альбом/01 Pesnya.mp3",
+                           "Альбом/Zhuk.txt", "Альбом/Disk 1/", "Альбом/Диск 1/Mysh.doc",
+                           "Альбом/Диск 1/Mysh.doc", "Альбом/Диск 1/Yolki/", "Альбом/Диск 1/Ёлки/Shar.png"}));
     EXPECT_EQ(rusRows()[1], QStringLiteral("Альбом/"));
 }
 
@@ -114,7 +117,8 @@ TEST_F(SubfoldersTest, aTreeLargerThanTheListsShowsTheFirstRowsAndSaysHowManyThe
     EXPECT_EQ(w.ListTrans().count(), 32767);
     EXPECT_EQ(w.Tree()->total(), 50000);
     EXPECT_EQ(w.Label1().text(), QStringLiteral("32,767 of 50,000 files shown"));
-    EXPECT_EQ(w.Label1().toolTip(), QStringLiteral("32,767 of 50,000 files shown; the rest are left for the next run"));
+    EXPECT_EQ(w.Label1().toolTip(),
+              QStringLiteral("32,767 of 50,000 files shown; the rest are left for the next run"));
     EXPECT_TRUE(dialogs_.shown().empty());
 }
 
