@@ -95,7 +95,30 @@ std::optional<std::string> distrustOf(const std::string& path, int& error) {
     return std::nullopt;
 }
 
+// While a run goes through many folders (JournalFolderPass), the journals' folder is made and
+// checked once, and read once for the temporaries that killed runs left, not once a folder.
+struct FolderPass {
+    int depth = 0;
+    std::string made;    // the journals' folder, made and trusted in this pass
+    std::string listed;  // the journals' folder whose temporaries were read in this pass
+    std::vector<std::string> temporaries;
+};
+std::mutex passMutex;
+FolderPass folderPass;
+
 }  // namespace
+
+JournalFolderPass::JournalFolderPass() {
+    const std::lock_guard lock(passMutex);
+    ++folderPass.depth;
+}
+
+JournalFolderPass::~JournalFolderPass() {
+    const std::lock_guard lock(passMutex);
+    if (--folderPass.depth == 0) {
+        folderPass = FolderPass();
+    }
+}
 
 std::optional<std::string> journalFolderDistrust() {
     for (const std::string& path : journalFolderChain()) {
@@ -112,6 +135,12 @@ std::optional<std::string> journalFolderDistrust() {
 
 void makeJournalFolder() {
     const std::vector<std::string> chain = journalFolderChain();
+    {
+        const std::lock_guard lock(passMutex);
+        if (folderPass.depth > 0 && folderPass.made == chain.back()) {
+            return;
+        }
+    }
     // Above the state home (or the home), only what is missing is made.
     std::string made;
     for (const auto& part : std::filesystem::path(chain.front())) {
@@ -143,6 +172,10 @@ void makeJournalFolder() {
         if (why) {
             throw journalWriteFailure(error != 0 ? error : EPERM, *why);
         }
+    }
+    const std::lock_guard lock(passMutex);
+    if (folderPass.depth > 0) {
+        folderPass.made = chain.back();
     }
 }
 
@@ -200,20 +233,66 @@ void removeOwnTemporaries(const std::string& journal) {
     const std::size_t slash = journal.rfind('/');
     const std::string folder = journal.substr(0, slash);
     const std::string prefix = journal.substr(slash + 1) + ".";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    const int fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        struct stat status {};
-        if (isJournalTemporary(name) && name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
-            ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
-            ::unlinkat(fd, entry->d_name, 0);
+    const auto own = [&](std::string_view name) {
+        return isJournalTemporary(name) && name.size() == prefix.size() + 6 && name.starts_with(prefix);
+    };
+    std::vector<std::string> names;
+    bool listed = false;
+    {
+        const std::lock_guard lock(passMutex);
+        listed = folderPass.depth > 0 && folderPass.listed == folder;
+        if (listed) {
+            // Read at the pass's first folder: a temporary is made only under its folder's lock,
+            // and this pass's own are gone by now, so one left since then by a run killed
+            // meanwhile is all that can be missed, and the next run removes it.
+            std::erase_if(folderPass.temporaries, [&](const std::string& name) {
+                if (own(name)) {
+                    names.push_back(name);
+                    return true;
+                }
+                return false;
+            });
         }
     }
-    ::closedir(dir);
+    DIR* dir = nullptr;
+    if (!listed) {
+        dir = ::opendir(folder.c_str());
+        if (dir == nullptr) {
+            return;
+        }
+        std::vector<std::string> temporaries;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (own(name)) {
+                names.emplace_back(name);
+            } else if (isJournalTemporary(name)) {
+                temporaries.emplace_back(name);
+            }
+        }
+        const std::lock_guard lock(passMutex);
+        if (folderPass.depth > 0 && folderPass.listed != folder) {
+            folderPass.listed = folder;
+            folderPass.temporaries = std::move(temporaries);
+        }
+    }
+    if (names.empty()) {
+        if (dir != nullptr) {
+            ::closedir(dir);
+        }
+        return;
+    }
+    const int fd = dir != nullptr ? ::dirfd(dir) : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : names) {
+        struct stat status {};
+        if (fd >= 0 && ::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+            ::unlinkat(fd, name.c_str(), 0);
+        }
+    }
+    if (dir != nullptr) {
+        ::closedir(dir);
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
 }
 
 void syncFolder(const std::string& path) {

@@ -36,6 +36,16 @@ std::optional<std::string> journalFolderDistrust();
 // nothing of it. Throws journalWriteFailure.
 void makeJournalFolder();
 
+// For as long as one lives, makeJournalFolder checks the journals' folder once, not at every
+// call, and removeOwnTemporaries reads it once: for a run that goes through many folders.
+class JournalFolderPass {
+public:
+    JournalFolderPass();
+    ~JournalFolderPass();
+    JournalFolderPass(const JournalFolderPass&) = delete;
+    JournalFolderPass& operator=(const JournalFolderPass&) = delete;
+};
+
 // A journal's temporary: "<journal>.XXXXXX", as mkostemp makes it beside the journal.
 bool isJournalTemporary(std::string_view name);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "journal/journal_records.h"
+#include "journal/journal_store.h"
 
 namespace korvane {
 
@@ -72,6 +73,7 @@ private:
     bool stopping_ = false;
     int error_ = 0;
     std::string folder_;  // the journals' folder
+    JournalFolderPass folderPass_;  // the run's folders check and read the journals' folder once
     std::thread thread_;
 };
 

@@ -9,7 +9,7 @@ korvane_add_test(run_batch_fault_tests
 
 # Runs of the window, of korvane-cli and of Undo killed at random moments on several media.
 korvane_add_test(random_kill_tests
-  SOURCES random_kill_test.cpp ${PROJECT_SOURCE_DIR}/tests/app/cli_process.cpp
+  SOURCES random_kill_test.cpp tree_kill_test.cpp ${PROJECT_SOURCE_DIR}/tests/app/cli_process.cpp
   LIBS korvane_window_run korvane_fs korvane_journal korvane_undo)
 add_dependencies(random_kill_tests korvane-cli)
 target_compile_definitions(random_kill_tests PRIVATE KORVANE_CLI="$<TARGET_FILE:korvane-cli>")
