@@ -412,7 +412,7 @@ void frmMain::startTreeRead() {
     });
 }
 
-void frmMain::treeReadDone(unsigned generation, std::shared_ptr<TreeCandidates> tree,
+void frmMain::treeReadDone(unsigned generation, const std::shared_ptr<TreeCandidates>& tree,
                            std::optional<Failure> failure) {
     if (generation != treeGeneration_ || !chkSubfolders_->isChecked()) {
         return;

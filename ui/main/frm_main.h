@@ -116,7 +116,7 @@ private:
     // and Label1 counting the folders read until it is; a new read (or none) cancels it.
     void startTreeRead();
     void cancelTreeRead();
-    void treeReadDone(unsigned generation, std::shared_ptr<TreeCandidates> tree,
+    void treeReadDone(unsigned generation, const std::shared_ptr<TreeCandidates>& tree,
                       std::optional<Failure> failure);
     void showTree();
     void setRows(TreeCandidates* tree);

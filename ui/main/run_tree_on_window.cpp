@@ -99,7 +99,7 @@ void RunTreeOnWindow(frmMain& window) {
     };
 
     BatchOperations ops;
-    ops.folderPath = [&] { return top; };
+    ops.folderPath = [&] { return top; };  // NOLINT(performance-no-automatic-move): a copy; top stays
     ops.hideMain = [&] { window.hide(); };
     ops.showMain = [&] { window.show(); };
     ops.refreshFiles = [&] { window.File1().refresh(); };
