@@ -38,6 +38,9 @@ run: build
 	@$(BIN)/korvane
 
 # The bounded fuzz runs come before the sanitizer suite, so the run ends with CTest's summary.
+# The ci and asan test presets run a failed test once more (CTest's until-pass): a few tests of
+# FUSE drivers and network shares (smbnetfs, sshfs) are known to fail now and then on a heavily
+# loaded machine and pass alone; a test that fails twice fails the run.
 test: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build --preset ci
