@@ -1,7 +1,6 @@
 #include "ui/main/run_batch_on_window.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -10,16 +9,14 @@
 
 #include "batch/folder_run.h"
 #include "fs/file_operations.h"
-#include "l10n/failure_text.h"
-#include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/progress_on_window.h"
 #include "ui/main/run_batch.h"
-#include "ui/progress/frm_status.h"
 
 namespace korvane {
 
 void RunBatchOnWindow(frmMain& window) {
-    QPointer<frmStatus> status;
+    ProgressOnWindow progress(window);
     std::string folderPath;
     FolderIdentity listed;  // the folder whose names the rows are
     // The run in the folder: opened at the first file operation, so that a folder that cannot
@@ -90,10 +87,6 @@ void RunBatchOnWindow(frmMain& window) {
     ops.originalName = [&](std::int16_t row) { return rows.originalRaw(row); };
     ops.proposedName = [&](std::int16_t row) { return rows.proposedUtf8(row); };
     ops.copyValue = [&] { return window.chkCopy().value(); };
-    ops.showProgress = [&] {
-        status = new frmStatus(&window);
-        status->showCentred();
-    };
     ops.closeProgress = [&] {
         // The file steps are over: the journal is finished before the lists are rebuilt
         // (which looks at it for Undo).
@@ -102,19 +95,7 @@ void RunBatchOnWindow(frmMain& window) {
             endFailures.insert(endFailures.end(), failures.begin(), failures.end());
             run.reset();
         }
-        if (status) {
-            status->close();
-        }
-    };
-    ops.writeProgress = [&](double value) {
-        if (status) {
-            status->setProgress(value);
-        }
-    };
-    ops.writeTitle = [&](const std::string& title) {
-        if (status) {
-            status->setTitle(qStringFromUtf8(title));
-        }
+        progress.close();
     };
     ops.renameFile = [&](const std::string& original, const std::string& proposed) {
         planFromRow(JournalAction::rename);
@@ -124,38 +105,8 @@ void RunBatchOnWindow(frmMain& window) {
         planFromRow(JournalAction::copy);
         engine().copy(original, proposed);
     };
-    ops.stopRequested = [&] { return status && status->StopRequested(); };
-    ops.ask = [&](const std::string& message) {
-        // The user sees where the run stands while the box is open.
-        QWidget* owner = &window;
-        if (status && status->isVisible()) {
-            status->repaintNow();
-            owner = status;
-        }
-        return stepAnswerOf(window.dialogs().message(
-            owner, qStringFromUtf8(message), MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
-    };
-
-    try {
-        RunBatch(ops);
-    } catch (...) {
-        // A failure the run does not ask about (before the walk, or in the end actions
-        // after Abort) still leaves the user with the main window, not with no window.
-        if (status) {
-            status->close();
-        }
-        window.show();
-        throw;
-    }
-    // The steps are made; the user hears, as from korvane-cli, that Undo may not find them.
-    for (const Failure& failure : endFailures) {
-        window.dialogs().message(
-            &window,
-            frmMain::tr("The run is done, but its journal could not be written: Undo may not find it after a "
-                        "crash.\r\n\r\n%1")
-                .arg(failureText(failure)),
-            MessageButtons::Ok, MessageIcon::Warning);
-    }
+    progress.connect(ops);
+    progress.run(ops, endFailures);
 }
 
 }  // namespace korvane

@@ -1,6 +1,5 @@
 #include "ui/main/run_tree_on_window.h"
 
-#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,11 +9,9 @@
 #include "batch/folder_run.h"
 #include "batch/tree_candidates.h"
 #include "batch/tree_record.h"
-#include "l10n/failure_text.h"
-#include "ui/controls/qt_text.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/progress_on_window.h"
 #include "ui/main/run_batch.h"
-#include "ui/progress/frm_status.h"
 
 namespace korvane {
 
@@ -35,7 +32,7 @@ void RunTreeOnWindow(frmMain& window) {
         }
     }
 
-    QPointer<frmStatus> status;
+    ProgressOnWindow progress(window);
     std::unique_ptr<TreeRecordWriter> record;  // made at the first file step
     TreeFolder* runFolder = nullptr;           // the folder of the run in hand
     std::unique_ptr<FolderRun> run;
@@ -128,26 +125,10 @@ void RunTreeOnWindow(frmMain& window) {
         return where.folder->candidates.proposedUtf8(where.row);
     };
     ops.copyValue = [&] { return window.chkCopy().value(); };
-    ops.showProgress = [&] {
-        status = new frmStatus(&window);
-        status->showCentred();
-    };
     ops.closeProgress = [&] {
         endFolder();
         record.reset();
-        if (status) {
-            status->close();
-        }
-    };
-    ops.writeProgress = [&](double value) {
-        if (status) {
-            status->setProgress(value);
-        }
-    };
-    ops.writeTitle = [&](const std::string& title) {
-        if (status) {
-            status->setTitle(qStringFromUtf8(title));
-        }
+        progress.close();
     };
     // The file steps take the row's own names in its own folder.
     ops.renameFile = [&](const std::string&, const std::string&) {
@@ -161,34 +142,8 @@ void RunTreeOnWindow(frmMain& window) {
         const At& at = order[static_cast<std::size_t>(row)];
         engine().copy(at.folder->candidates.originalRaw(at.row), at.folder->candidates.proposedUtf8(at.row));
     };
-    ops.stopRequested = [&] { return status && status->StopRequested(); };
-    ops.ask = [&](const std::string& message) {
-        QWidget* owner = &window;
-        if (status && status->isVisible()) {
-            status->repaintNow();
-            owner = status;
-        }
-        return stepAnswerOf(window.dialogs().message(
-            owner, qStringFromUtf8(message), MessageButtons::AbortRetryIgnore, MessageIcon::Critical));
-    };
-
-    try {
-        RunBatch(ops);
-    } catch (...) {
-        if (status) {
-            status->close();
-        }
-        window.show();
-        throw;
-    }
-    for (const Failure& failure : endFailures) {
-        window.dialogs().message(
-            &window,
-            frmMain::tr("The run is done, but its journal could not be written: Undo may not find it after a "
-                        "crash.\r\n\r\n%1")
-                .arg(failureText(failure)),
-            MessageButtons::Ok, MessageIcon::Warning);
-    }
+    progress.connect(ops);
+    progress.run(ops, endFailures);
 }
 
 }  // namespace korvane
