@@ -95,26 +95,6 @@ bool isOtherCyrillicLanguage(std::u32string_view text) {
     return vowels;
 }
 
-// Punctuation of names in any script: « » — – … „ “ ” ‘ ’, the no-break space, №.
-bool isNamePunctuation(char32_t c) {
-    switch (c) {
-        case 0x00AB:
-        case 0x00BB:
-        case 0x2014:
-        case 0x2013:
-        case 0x2026:
-        case 0x201E:
-        case 0x201C:
-        case 0x201D:
-        case 0x2018:
-        case 0x2019:
-        case 0x00A0:
-        case 0x2116:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -150,7 +130,7 @@ bool isShortNameOfOneScript(std::u32string_view text, int fewest) {
 bool isPlausibleInItsOwnScript(std::u32string_view text) {
     UScriptCode script = USCRIPT_INVALID_CODE;
     for (const char32_t c : text) {
-        if (c < 0x80 || isNamePunctuation(c) || u_getCombiningClass(static_cast<UChar32>(c)) != 0 ||
+        if (c < 0x80 || isCommonPunctuation(c) || u_getCombiningClass(static_cast<UChar32>(c)) != 0 ||
             isRussianLetter(c)) {
             continue;
         }
@@ -271,7 +251,7 @@ bool looksGarbled(std::u32string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         // Runs end at ASCII and at the punctuation names hold («Он», №5).
-        if (i < text.size() && text[i] >= 0x80 && !isNamePunctuation(text[i])) {
+        if (i < text.size() && text[i] >= 0x80 && !isCommonPunctuation(text[i])) {
             continue;
         }
         const std::u32string_view run = text.substr(start, i - start);

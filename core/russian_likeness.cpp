@@ -42,7 +42,9 @@ constexpr std::array<std::uint8_t, kClassified> makeClasses() {
 
 constexpr std::array<std::uint8_t, kClassified> kClasses = makeClasses();
 
-// Punctuation that Russian names carry: № « » — – … „ “ ” ‘ ’ and the no-break space.
+
+}  // namespace
+
 bool isCommonPunctuation(char32_t c) {
     switch (c) {
         case 0x2116:
@@ -62,8 +64,6 @@ bool isCommonPunctuation(char32_t c) {
             return false;
     }
 }
-
-}  // namespace
 
 double RussianLikeness::value(CaseWeight caseWeight) const {
     const int scored = russianLetters + foreign + punctuation;

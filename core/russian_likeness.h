@@ -8,6 +8,9 @@
 
 namespace korvane {
 
+// Punctuation that names carry in any script: № « » — – … „ “ ” ‘ ’ and the no-break space.
+bool isCommonPunctuation(char32_t c);
+
 // A text's words are its runs of letters. A capital after two lower-case letters or more
 // starts a word of its own ("МегаФон" is "Мега" and "Фон"), and so does a Russian capital
 // after Latin letters when lower-case Russian letters follow it ("iPhoneЧехол"). Each word of Russian letters
