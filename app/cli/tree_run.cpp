@@ -19,6 +19,7 @@
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
 #include "names/case_folding.h"
+#include "names/folder_change.h"
 #include "names/folder_listing.h"
 #include "names/name_list.h"
 
@@ -65,7 +66,8 @@ struct TreeRun::Folder {
     // The run in the open folder `fd` (taken over), journaled unless --no-journal; `sweep` as
     // FolderHandle takes it.
     void open(int fd, JournalSyncer* syncer, FolderHandle::Sweep sweep = FolderHandle::Sweep::now) {
-        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep), RunJournaling{syncer != nullptr, syncer});
+        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep),
+                    RunJournaling{syncer != nullptr, syncer});
         lookFd = run->folder().fd();
     }
     // The folder looked at only (a dry run), through `fd` (taken over).
@@ -224,17 +226,20 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
 
     // The sub-folders are treated first, each to its end, so that a folder's own entries,
     // its sub-folders' new names included, are one run in it, with one journal. While they
-    // are, this folder holds only their names and its descriptor, no handle or journal.
+    // are, this folder holds only its listing and its descriptor, no handle or journal.
+    FolderListing listing;
+    const LeftTemporaries left = options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove;
+    std::optional<FolderLook> listedAt;  // when `listing` was read before the sub-folders
     if (options_.recursive) {
-        NameList subfolders;
         try {
-            subfolders = listSubfolders(folderFd.fd);
+            listedAt = lookAtFolder(folderFd.fd, status);
+            listing = listFolder(folderFd.fd, left);
         } catch (const Failure& failure) {
             failed(path, failure);
             return;
         }
         ancestors_.emplace_back(status.st_dev, status.st_ino);
-        for (const NameView subfolder : subfolders) {
+        for (const NameView subfolder : listing.subfolders) {
             const std::string childName(subfolder.raw);
             const std::string child = joinPath(path, childName);
             struct stat childStatus {};
@@ -249,20 +254,24 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
     }
 
     Folder folder(path, path);
-    FolderListing listing;
     try {
-        // The run is opened before the folder is listed: it holds the folder's lock, so that a run
-        // that waited for another lists what that one left, and it has cleared what a killed run
-        // left (journal/run_recovery.h), so that no reservation of that run is listed as a file.
+        // The run is opened before the folder's files are taken from a listing: it holds the
+        // folder's lock, so that a run that waited for another lists what that one left, and it
+        // has cleared what a killed run left (journal/run_recovery.h), so that no reservation of
+        // that run is listed as a file. The listing read before the sub-folders stands where the
+        // folder's times show that nothing has changed its entries since (neither another run
+        // nor a recovery, which change them, nor anyone else); else the folder is read again.
         if (!options_.dryRun) {
             const int fd = fcntl(folderFd.fd, F_DUPFD_CLOEXEC, 0);
             if (fd < 0) {
                 throw Failure::fromErrno(errno);
             }
             recordFolder(true, path);
-            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing below
+            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing
         }
-        listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
+        if (!listedAt || !unchangedSince(folderFd.fd, *listedAt)) {
+            listing = listFolder(folderFd.fd, left);
+        }
         if (options_.dryRun) {
             folder.look(std::exchange(folderFd.fd, -1));
         }
@@ -414,16 +423,15 @@ void TreeRun::treatEntry(Folder& folder, NameView name, EntryType type, const st
         failure = caught;
         return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
     };
-    const StepEnd end =
-        hidesFile(proposed, raw)
-            ? askOnFailure([] { throw hidingNameFailure(); }, answer)
-        : options_.dryRun ? askOnFailure(
-                                [&] {
-                                    plan(folder, {raw, text}, proposed);
-                                },
-                                answer)
-                          : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                             std::string(raw), proposed, answer);
+    const StepEnd end = hidesFile(proposed, raw) ? askOnFailure([] { throw hidingNameFailure(); }, answer)
+                        : options_.dryRun
+                            ? askOnFailure(
+                                  [&] {
+                                      plan(folder, {raw, text}, proposed);
+                                  },
+                                  answer)
+                            : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                               std::string(raw), proposed, answer);
     output_.treated(
         {folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false, name.reading});
     if (end == StepEnd::aborted) {
