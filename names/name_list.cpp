@@ -23,7 +23,10 @@ void appendValidUtf8(std::u32string& out, std::string_view utf8) {
     for (std::size_t at = 0; at < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[at]);
         const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1FU : length == 3 ? lead & 0x0FU : lead & 0x07U;
+        char32_t c = length == 1   ? lead
+                     : length == 2 ? lead & 0x1FU
+                     : length == 3 ? lead & 0x0FU
+                                   : lead & 0x07U;
         for (std::size_t i = 1; i < length; ++i) {
             c = (c << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3FU);
         }
@@ -48,7 +51,8 @@ void NameList::add(std::string_view raw) {
     append(raw, text, reading, certainty);
 }
 
-void NameList::append(std::string_view raw, std::size_t textAt, NameReading reading, ReadingCertainty certainty) {
+void NameList::append(std::string_view raw, std::size_t textAt, NameReading reading,
+                      ReadingCertainty certainty) {
     if (bytes_.size() + raw.size() > kMostOffset || chars_.size() > kMostOffset) {
         chars_.resize(textAt);
         throw std::length_error("a list of names past 4 GB");

@@ -200,7 +200,9 @@ struct ViewNames {
     const std::vector<NameView>& names;
     std::size_t size() const { return names.size(); }
     std::string_view raw(std::size_t index) const { return names[index].raw; }
-    std::u32string_view text(std::size_t index, std::u32string& /*scratch*/) const { return names[index].text; }
+    std::u32string_view text(std::size_t index, std::u32string& /*scratch*/) const {
+        return names[index].text;
+    }
 };
 
 // The names of a NameList, their texts decoded where it does not keep them.

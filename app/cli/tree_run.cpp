@@ -64,7 +64,8 @@ struct TreeRun::Folder {
     // The run in the open folder `fd` (taken over), journaled unless --no-journal; `sweep` as
     // FolderHandle takes it.
     void open(int fd, JournalSyncer* syncer, FolderHandle::Sweep sweep = FolderHandle::Sweep::now) {
-        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep), RunJournaling{syncer != nullptr, syncer});
+        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep),
+                    RunJournaling{syncer != nullptr, syncer});
         lookFd = run->folder().fd();
     }
     // The folder looked at only (a dry run), through `fd` (taken over).
