@@ -12,6 +12,7 @@
 #include "batch/folder_run.h"
 #include "batch/planned_names.h"
 #include "batch/proposal.h"
+#include "batch/unfit_names.h"
 #include "core/text.h"
 #include "fs/file_operations.h"
 #include "fs/volume_limits.h"
@@ -326,7 +327,9 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
             std::vector<std::pair<std::string, std::string>> steps;
             steps.reserve(stretch.names.size());
             for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-                steps.emplace_back(std::string(names.raw(stretch.names[i])), stretch.proposed[i]);
+                if (!hidesFile(stretch.proposed[i], names.raw(stretch.names[i]))) {  // left as it is
+                    steps.emplace_back(std::string(names.raw(stretch.names[i])), stretch.proposed[i]);
+                }
             }
             folder.run->plan(options_.copy ? JournalAction::copy : JournalAction::rename, std::move(steps));
         }
@@ -415,14 +418,16 @@ void TreeRun::treatEntry(Folder& folder, NameView name, EntryType type, const st
         failure = caught;
         return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
     };
-    const StepEnd end = options_.dryRun
-                            ? askOnFailure(
-                                  [&] {
-                                      plan(folder, {raw, text}, proposed);
-                                  },
-                                  answer)
-                            : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                               std::string(raw), proposed, answer);
+    const StepEnd end =
+        hidesFile(proposed, raw)
+            ? askOnFailure([] { throw hidingNameFailure(); }, answer)
+        : options_.dryRun ? askOnFailure(
+                                [&] {
+                                    plan(folder, {raw, text}, proposed);
+                                },
+                                answer)
+                          : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                             std::string(raw), proposed, answer);
     output_.treated(
         {folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false, name.reading});
     if (end == StepEnd::aborted) {
