@@ -228,19 +228,24 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
     // its sub-folders' new names included, are one run in it, with one journal. While they
     // are, this folder holds only its listing and its descriptor, no handle or journal.
     FolderListing listing;
-    const LeftTemporaries left = options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove;
+    // A run reads each name in order, a stretch at a time: the texts are decoded as they are
+    // read, not held for the whole folder. A dry run counts clashes over all of them.
+    const auto readFolder = [&] {
+        return options_.dryRun ? listFolder(folderFd.fd, LeftTemporaries::keep)
+                               : listFolder(folderFd.fd, LeftTemporaries::remove, NameTexts::onDemand);
+    };
     std::optional<FolderLook> listedAt;  // when `listing` was read before the sub-folders
     if (options_.recursive) {
         try {
             listedAt = lookAtFolder(folderFd.fd, status);
-            listing = listFolder(folderFd.fd, left);
+            listing = readFolder();
         } catch (const Failure& failure) {
             failed(path, failure);
             return;
         }
         ancestors_.emplace_back(status.st_dev, status.st_ino);
-        for (const NameView subfolder : listing.subfolders) {
-            const std::string childName(subfolder.raw);
+        for (std::size_t i = 0; i < listing.subfolders.size(); ++i) {
+            const std::string childName(listing.subfolders.raw(i));
             const std::string child = joinPath(path, childName);
             struct stat childStatus {};
             if (fstatat(folderFd.fd, childName.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -270,7 +275,7 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
             folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing
         }
         if (!listedAt || !unchangedSince(folderFd.fd, *listedAt)) {
-            listing = listFolder(folderFd.fd, left);
+            listing = readFolder();
         }
         if (options_.dryRun) {
             folder.look(std::exchange(folderFd.fd, -1));
@@ -313,18 +318,18 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
     // it ahead in one go (FolderRun says how large; a dry run takes the largest).
     constexpr std::size_t kDryStretch = 4096;
     struct Stretch {
-        std::vector<NameView> names;
+        std::vector<std::size_t> names;  // their places in `names`
         std::vector<std::string> proposed;
     };
     std::size_t next = 0;
+    std::u32string text;  // a name's text, where the list does not keep it
     // The next stretch of candidates, told to the journal.
     const auto planNext = [&] {
         const std::size_t size = folder.run ? folder.run->nextStretchSize() : kDryStretch;
         Stretch stretch;
         for (; next < names.size() && stretch.names.size() < size; ++next) {
-            const NameView name = names[next];
-            if (propose(name.text, letters_, latin_)) {
-                stretch.names.push_back(name);
+            if (propose(names.at(next, text).text, letters_, latin_)) {
+                stretch.names.push_back(next);
                 stretch.proposed.push_back(toUtf8(latin_));
             }
         }
@@ -332,8 +337,8 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
             std::vector<std::pair<std::string, std::string>> steps;
             steps.reserve(stretch.names.size());
             for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-                if (!hidesFile(stretch.proposed[i], stretch.names[i].raw)) {  // left as it is
-                    steps.emplace_back(std::string(stretch.names[i].raw), stretch.proposed[i]);
+                if (!hidesFile(stretch.proposed[i], names.raw(stretch.names[i]))) {  // left as it is
+                    steps.emplace_back(std::string(names.raw(stretch.names[i])), stretch.proposed[i]);
                 }
             }
             folder.run->plan(options_.copy ? JournalAction::copy : JournalAction::rename, std::move(steps));
@@ -344,7 +349,7 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
     while (!stretch.names.empty()) {
         Stretch following = planNext();
         for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-            treatEntry(folder, stretch.names[i], type, stretch.proposed[i]);
+            treatEntry(folder, names.at(stretch.names[i], text), type, stretch.proposed[i]);
         }
         stretch = std::move(following);
     }
@@ -423,15 +428,16 @@ void TreeRun::treatEntry(Folder& folder, NameView name, EntryType type, const st
         failure = caught;
         return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
     };
-    const StepEnd end = hidesFile(proposed, raw) ? askOnFailure([] { throw hidingNameFailure(); }, answer)
-                        : options_.dryRun
-                            ? askOnFailure(
-                                  [&] {
-                                      plan(folder, {raw, text}, proposed);
-                                  },
-                                  answer)
-                            : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                               std::string(raw), proposed, answer);
+    const StepEnd end =
+        hidesFile(proposed, raw)
+            ? askOnFailure([] { throw hidingNameFailure(); }, answer)
+        : options_.dryRun ? askOnFailure(
+                                [&] {
+                                    plan(folder, {raw, text}, proposed);
+                                },
+                                answer)
+                          : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                             std::string(raw), proposed, answer);
     output_.treated(
         {folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false, name.reading});
     if (end == StepEnd::aborted) {
