@@ -94,6 +94,7 @@ FolderHandle::FolderHandle(const std::string& path)
     if (fd_ < 0) {
         throw Failure::fromErrno(errno);
     }
+    ways_.times = ways_.timesOfCopies = knownTimesOnRename(fd_);
     removeAbandonedTemporaries(fd_);
 }
 
@@ -104,6 +105,7 @@ FolderHandle::FolderHandle(std::string path, int fd, Sweep sweep) : path_(std::m
     if (fd_ < 0) {
         throw Failure::fromErrno(EBADF);
     }
+    ways_.times = ways_.timesOfCopies = knownTimesOnRename(fd_);
     if (sweep == Sweep::now) {
         removeAbandonedTemporaries(fd_);
     }

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
+
+#include <cstdint>
 
 namespace korvane {
 
@@ -17,6 +20,27 @@ bool recent(const struct timespec& t) {
 }
 
 }  // namespace
+
+TimesOnRename knownTimesOnRename(int folderFd) {
+    struct statfs info {};
+    if (::fstatfs(folderFd, &info) != 0) {
+        return TimesOnRename::untried;
+    }
+    // The magic numbers of linux/magic.h.
+    constexpr std::uint64_t kExt = 0xEF53;  // ext2, ext3 and ext4 alike
+    constexpr std::uint64_t kXfs = 0x58465342;
+    constexpr std::uint64_t kBtrfs = 0x9123683E;
+    constexpr std::uint64_t kTmpfs = 0x01021994;
+    switch (static_cast<std::uint64_t>(info.f_type)) {
+        case kExt:
+        case kXfs:
+        case kBtrfs:
+        case kTmpfs:
+            return TimesOnRename::kept;
+        default:
+            return TimesOnRename::untried;
+    }
+}
 
 std::optional<EntryTimes> timesToKeep(int folderFd, const std::string& name, TimesOnRename state) {
     if (state == TimesOnRename::kept) {
