@@ -1,11 +1,9 @@
 #include "fs/kept_times.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <time.h>
-
-#include <cstdint>
 
 namespace korvane {
 
@@ -21,21 +19,12 @@ bool recent(const struct timespec& t) {
 
 }  // namespace
 
-TimesOnRename knownTimesOnRename(int folderFd) {
-    struct statfs info {};
-    if (::fstatfs(folderFd, &info) != 0) {
-        return TimesOnRename::untried;
-    }
-    // The magic numbers of linux/magic.h.
-    constexpr std::uint64_t kExt = 0xEF53;  // ext2, ext3 and ext4 alike
-    constexpr std::uint64_t kXfs = 0x58465342;
-    constexpr std::uint64_t kBtrfs = 0x9123683E;
-    constexpr std::uint64_t kTmpfs = 0x01021994;
-    switch (static_cast<std::uint64_t>(info.f_type)) {
-        case kExt:
-        case kXfs:
-        case kBtrfs:
-        case kTmpfs:
+TimesOnRename knownTimesOnRename(long fileSystemType) {
+    switch (fileSystemType) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 alike
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
             return TimesOnRename::kept;
         default:
             return TimesOnRename::untried;

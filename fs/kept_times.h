@@ -35,9 +35,9 @@ struct EntryTimes {
     struct timespec modified {};
 };
 
-// What the file system of the folder `folderFd` (any descriptor, O_PATH too) is known to do:
-// kept on the kernel's local file systems named above, else untried (found by the first file).
-TimesOnRename knownTimesOnRename(int folderFd);
+// What a file system of the type `fileSystemType` (statfs's f_type) is known to do: kept on the
+// kernel's local file systems named above, else untried (found by the first file).
+TimesOnRename knownTimesOnRename(long fileSystemType);
 
 // The times of the entry `name` (not following a link), to give back after its rename; none
 // where the folder is known to keep them (nothing to do then) or the entry cannot be read.
