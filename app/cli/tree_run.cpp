@@ -12,6 +12,7 @@
 #include "batch/folder_run.h"
 #include "batch/planned_names.h"
 #include "batch/proposal.h"
+#include "batch/unfit_names.h"
 #include "core/text.h"
 #include "fs/file_operations.h"
 #include "fs/volume_limits.h"
@@ -64,7 +65,8 @@ struct TreeRun::Folder {
     // The run in the open folder `fd` (taken over), journaled unless --no-journal; `sweep` as
     // FolderHandle takes it.
     void open(int fd, JournalSyncer* syncer, FolderHandle::Sweep sweep = FolderHandle::Sweep::now) {
-        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep), RunJournaling{syncer != nullptr, syncer});
+        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep),
+                    RunJournaling{syncer != nullptr, syncer});
         lookFd = run->folder().fd();
     }
     // The folder looked at only (a dry run), through `fd` (taken over).
@@ -261,7 +263,10 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
             recordFolder(true, path);
             folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing below
         }
-        listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
+        // A run reads each name in order, a stretch at a time: the texts are decoded as they are
+        // read, not held for the whole folder. A dry run counts clashes over all of them.
+        listing = options_.dryRun ? listFolder(folderFd.fd, LeftTemporaries::keep)
+                                  : listFolder(folderFd.fd, LeftTemporaries::remove, NameTexts::onDemand);
         if (options_.dryRun) {
             folder.look(std::exchange(folderFd.fd, -1));
         }
@@ -303,18 +308,18 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
     // it ahead in one go (FolderRun says how large; a dry run takes the largest).
     constexpr std::size_t kDryStretch = 4096;
     struct Stretch {
-        std::vector<NameView> names;
+        std::vector<std::size_t> names;  // their places in `names`
         std::vector<std::string> proposed;
     };
     std::size_t next = 0;
+    std::u32string text;  // a name's text, where the list does not keep it
     // The next stretch of candidates, told to the journal.
     const auto planNext = [&] {
         const std::size_t size = folder.run ? folder.run->nextStretchSize() : kDryStretch;
         Stretch stretch;
         for (; next < names.size() && stretch.names.size() < size; ++next) {
-            const NameView name = names[next];
-            if (propose(name.text, letters_, latin_)) {
-                stretch.names.push_back(name);
+            if (propose(names.at(next, text).text, letters_, latin_)) {
+                stretch.names.push_back(next);
                 stretch.proposed.push_back(toUtf8(latin_));
             }
         }
@@ -322,7 +327,9 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
             std::vector<std::pair<std::string, std::string>> steps;
             steps.reserve(stretch.names.size());
             for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-                steps.emplace_back(std::string(stretch.names[i].raw), stretch.proposed[i]);
+                if (!hidesFile(stretch.proposed[i], names.raw(stretch.names[i]))) {  // left as it is
+                    steps.emplace_back(std::string(names.raw(stretch.names[i])), stretch.proposed[i]);
+                }
             }
             folder.run->plan(options_.copy ? JournalAction::copy : JournalAction::rename, std::move(steps));
         }
@@ -332,7 +339,7 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
     while (!stretch.names.empty()) {
         Stretch following = planNext();
         for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-            treatEntry(folder, stretch.names[i], type, stretch.proposed[i]);
+            treatEntry(folder, names.at(stretch.names[i], text), type, stretch.proposed[i]);
         }
         stretch = std::move(following);
     }
@@ -411,14 +418,16 @@ void TreeRun::treatEntry(Folder& folder, NameView name, EntryType type, const st
         failure = caught;
         return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
     };
-    const StepEnd end = options_.dryRun
-                            ? askOnFailure(
-                                  [&] {
-                                      plan(folder, {raw, text}, proposed);
-                                  },
-                                  answer)
-                            : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                               std::string(raw), proposed, answer);
+    const StepEnd end =
+        hidesFile(proposed, raw)
+            ? askOnFailure([] { throw hidingNameFailure(); }, answer)
+        : options_.dryRun ? askOnFailure(
+                                [&] {
+                                    plan(folder, {raw, text}, proposed);
+                                },
+                                answer)
+                          : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                             std::string(raw), proposed, answer);
     output_.treated(
         {folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false, name.reading});
     if (end == StepEnd::aborted) {
