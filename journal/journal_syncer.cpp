@@ -22,7 +22,35 @@ int JournalSyncer::stop() {
     if (thread_.joinable()) {
         thread_.join();
     }
-    return error();
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    return error_ != 0 ? error_ : recordError_;
+}
+
+void JournalSyncer::addRecord(int fd) {
+    const std::lock_guard lock(mutex_);
+    records_.push_back({fd, false});
+    folderChanged_ = true;
+}
+
+void JournalSyncer::releaseRecord(int fd) {
+    const std::lock_guard lock(mutex_);
+    if (!stopped_) {
+        for (Record& record : records_) {
+            if (record.fd == fd) {
+                record.released = true;
+            }
+        }
+        return;
+    }
+    std::erase_if(records_, [&](const Record& record) { return record.fd == fd; });
+    int error = ::fdatasync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (recordError_ == 0) {
+        recordError_ = error;
+    }
 }
 
 void JournalSyncer::add(int fd, std::string replaced) {
@@ -76,9 +104,12 @@ void JournalSyncer::work() {
     }
 }
 
-// Removes the journals replaced, writes the D records left to it, syncs every journal handed
-// over, then the journals' folder if a journal was put in place, then closes the journals
-// that had ended before the pass began: nothing written to them was missed.
+// Syncs the records, then removes the journals replaced, writes the D records left to it,
+// syncs every journal handed over, then the journals' folder if a journal or record was put in
+// place, then closes the journals and records that had ended before the pass began: nothing
+// written to them was missed. The records are synced after the journals of the pass were
+// taken, so that each of those journals, handed over after the record's lines that name it
+// were written, is synced after them.
 void JournalSyncer::pass() {
     struct Work {
         int fd;
@@ -87,6 +118,7 @@ void JournalSyncer::pass() {
         std::vector<MadeStep> made;
     };
     std::vector<Work> journals;
+    std::vector<Record> records;
     std::vector<std::string> replaced;
     std::vector<std::pair<std::string, FileIdentity>> kept;
     bool folderChanged = false;
@@ -96,9 +128,16 @@ void JournalSyncer::pass() {
             journals.push_back(
                 {journal.fd, journal.ended, journal.folderFd, std::exchange(journal.made, {})});
         }
+        records = records_;
         replaced = std::exchange(replaced_, {});
         kept = std::exchange(kept_, {});
         folderChanged = std::exchange(folderChanged_, false);
+    }
+    int recordError = 0;
+    for (const Record& record : records) {
+        if (::fdatasync(record.fd) != 0 && recordError == 0) {
+            recordError = errno;
+        }
     }
     for (const std::string& path : replaced) {
         ::unlink(path.c_str());
@@ -126,6 +165,17 @@ void JournalSyncer::pass() {
     const std::lock_guard lock(mutex_);
     if (error_ == 0) {
         error_ = error;
+    }
+    if (recordError_ == 0) {
+        recordError_ = recordError;
+    }
+    for (const Record& record : records) {
+        if (record.released) {
+            if (::close(record.fd) != 0 && recordError_ == 0) {
+                recordError_ = errno;
+            }
+            std::erase_if(records_, [&](const Record& r) { return r.fd == record.fd; });
+        }
     }
     for (const Work& journal : journals) {
         if (journal.ended) {

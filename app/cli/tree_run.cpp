@@ -165,7 +165,7 @@ bool TreeRun::treatPath(const std::string& path) {
 void TreeRun::treatFolder(const std::string& path) {
     if (options_.recursive && !options_.dryRun && !options_.noJournal) {
         try {
-            record_ = std::make_unique<TreeRecordWriter>(path);
+            record_ = std::make_unique<TreeRecordWriter>(path, *syncer_);
         } catch (const Failure& failure) {
             failed(journalFolder(), failure);
         }
