@@ -143,7 +143,7 @@ void shapes(benchmark::internal::Benchmark* bench) {
             bench->Args({journals, otherDirt});
         }
     }
-    bench->ArgNames({"journals", "otherDirt"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench->ArgNames({"journals", "otherDirt"})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
 }
 
 BENCHMARK(BM_syncJournals_oneAfterAnother)->Apply(shapes);

@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
 #include "core/failure.h"
 #include "journal/journal_store.h"
 
@@ -104,6 +109,44 @@ void JournalSyncer::work() {
     }
 }
 
+namespace {
+
+// How many threads at most sync a pass's journals at once: enough for the file system to take
+// the journals of a pass into one commit, few enough not to crowd a shared machine.
+constexpr std::size_t kSyncThreads = 8;
+
+// fdatasync of each of `fds`, from several threads at once where there are several: a sync
+// waits for the file system's commit, and syncs under way together share one, where one after
+// another each waits for its own (bench_journal_sync measures both, and syncfs). The errno of
+// a sync that failed, else 0.
+int syncTogether(const std::vector<int>& fds) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failed{0};
+    const auto syncSome = [&] {
+        for (std::size_t i = next++; i < fds.size(); i = next++) {
+            if (::fdatasync(fds[i]) != 0) {
+                int none = 0;
+                failed.compare_exchange_strong(none, errno);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t t = 1; t < std::min(kSyncThreads, fds.size()); ++t) {
+            helpers.emplace_back(syncSome);
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: those started and this one do it all.
+    }
+    syncSome();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return failed;
+}
+
+}  // namespace
+
 // Syncs the records, then removes the journals replaced, writes the D records left to it,
 // syncs every journal handed over, then the journals' folder if a journal or record was put in
 // place, then closes the journals and records that had ended before the pass began: nothing
@@ -145,7 +188,8 @@ void JournalSyncer::pass() {
     for (const auto& [path, file] : kept) {
         removeIfStill(path, file);
     }
-    int error = 0;
+    std::vector<int> toSync;
+    toSync.reserve(journals.size());
     for (const Work& journal : journals) {
         if (!journal.made.empty()) {
             // The journal has ended: nothing else writes to it now.
@@ -155,36 +199,43 @@ void JournalSyncer::pass() {
                 // The steps are checked against the folder before they are believed.
             }
         }
-        if (::fdatasync(journal.fd) != 0 && error == 0) {
-            error = errno;
-        }
+        toSync.push_back(journal.fd);
     }
+    const int error = syncTogether(toSync);
     if (folderChanged) {
         syncFolder(folder_);
     }
-    const std::lock_guard lock(mutex_);
-    if (error_ == 0) {
-        error_ = error;
-    }
-    if (recordError_ == 0) {
-        recordError_ = recordError;
-    }
-    for (const Record& record : records) {
-        if (record.released) {
-            if (::close(record.fd) != 0 && recordError_ == 0) {
-                recordError_ = errno;
-            }
-            std::erase_if(records_, [&](const Record& r) { return r.fd == record.fd; });
+    // What had ended when the pass began is let go under the lock, and closed after it, so
+    // that the run's thread never waits for the closing.
+    std::vector<int> toClose;
+    {
+        const std::lock_guard lock(mutex_);
+        if (error_ == 0) {
+            error_ = error;
         }
-    }
-    for (const Work& journal : journals) {
-        if (journal.ended) {
-            ::close(journal.fd);
-            if (journal.folderFd >= 0) {
-                ::close(journal.folderFd);
-            }
-            std::erase_if(journals_, [&](const Journal& j) { return j.fd == journal.fd; });
+        if (recordError_ == 0) {
+            recordError_ = recordError;
         }
+        for (const Record& record : records) {
+            if (record.released) {
+                toClose.push_back(record.fd);
+            }
+        }
+        for (const Work& journal : journals) {
+            if (journal.ended) {
+                toClose.push_back(journal.fd);
+                if (journal.folderFd >= 0) {
+                    toClose.push_back(journal.folderFd);
+                }
+            }
+        }
+        std::sort(toClose.begin(), toClose.end());
+        const auto closing = [&](int fd) { return std::binary_search(toClose.begin(), toClose.end(), fd); };
+        std::erase_if(records_, [&](const Record& record) { return closing(record.fd); });
+        std::erase_if(journals_, [&](const Journal& journal) { return closing(journal.fd); });
+    }
+    for (const int fd : toClose) {
+        ::close(fd);
     }
 }
 

@@ -21,12 +21,12 @@ inline constexpr std::chrono::milliseconds kMostUnsyncedTime{50};
 
 // Keeps the journals of a run that goes through many folders, one journal each, synced from a
 // thread of its own: every kMostUnsyncedTime it syncs each journal written since its last pass,
-// and the folder of the journals when one was put in place, so the run never waits for the
-// disk and a system crash still loses at most the records of about that last stretch. A
-// journal handed to it is closed by it, once synced after its last record; it also looks at
-// the files the last steps of an ended journal made, writes their D records, and removes the
-// journals that new ones replaced (or that a run kept aside and no longer needs), all off the
-// run's own thread.
+// from several threads at once so that they share the file system's commits, and the folder of
+// the journals, once, when one was put in place, so the run never waits for the disk and a
+// system crash still loses at most the records of about that last stretch. A journal handed to
+// it is closed by it, once synced after its last record; it also looks at the files the last
+// steps of an ended journal made, writes their D records, and removes the journals that new
+// ones replaced (or that a run kept aside and no longer needs), all off the run's own thread.
 //
 // It also keeps synced the records that name the run's journals as they come (a tree run's,
 // batch/tree_record.h), each pass syncing them before any journal: a line written before a
