@@ -15,7 +15,7 @@ UnfitName unfitName(std::string_view proposedUtf8, std::string_view originalRaw,
     if (nameLength(proposedUtf8, limit) > limit.most) {
         return UnfitName::tooLong;
     }
-    if (proposedUtf8.front() == '.' && (originalRaw.empty() || originalRaw.front() != '.')) {
+    if (hidesFile(proposedUtf8, originalRaw)) {
         return UnfitName::hides;
     }
     return UnfitName::none;

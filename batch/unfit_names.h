@@ -23,4 +23,11 @@ enum class UnfitName {
 // for hiding, which comes last.
 UnfitName unfitName(std::string_view proposedUtf8, std::string_view originalRaw, const NameLimit& limit);
 
+// Whether `proposedUtf8` begins with "." where `originalRaw` does not: the new name would hide
+// the file.
+inline bool hidesFile(std::string_view proposedUtf8, std::string_view originalRaw) {
+    return !proposedUtf8.empty() && proposedUtf8.front() == '.' &&
+           (originalRaw.empty() || originalRaw.front() != '.');
+}
+
 }  // namespace korvane

@@ -22,12 +22,14 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QListView>
 #include <QStringListModel>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -411,8 +413,9 @@ std::string selfPath() {
 }
 
 // Runs this binary as a child in `mode` in `workingFolder`, until it exits; whether it
-// reached its first paint.
-bool runChildOnce(const std::string& mode, const std::string& workingFolder) {
+// reached its first paint. `peakKb`, when given, gets the child's peak resident memory
+// (its maximum resident set, in KiB).
+bool runChildOnce(const std::string& mode, const std::string& workingFolder, long* peakKb = nullptr) {
     static const std::string self = selfPath();
     const std::string flag = kChildFlag + mode;
     const pid_t pid = ::fork();
@@ -424,7 +427,11 @@ bool runChildOnce(const std::string& mode, const std::string& workingFolder) {
         std::_Exit(5);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (peakKb != nullptr) {
+        *peakKb = usage.ru_maxrss;
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -440,7 +447,9 @@ void startChild(benchmark::State& state, const std::string& mode, const std::str
 // The minimal program, the floors and the program itself taking turns, so that all of them
 // meet the same load of a shared machine: the ratios are the figures. Counters: each one's
 // time per start (<name>_ms) and over the minimal program's (<name>_x); `over_floor` the
-// program's over the floor of its own way (floorWithFolderListingAhead).
+// program's over the floor of its own way (floorWithFolderListingAhead). Memory: each one's
+// peak resident memory up to its first paint, the least of its starts (<name>_MB), and the
+// program's over the minimal program's (main_memory_x).
 void BM_StartUpToFirstPaint_paired(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const std::string folder = folderOf(32767).path();
@@ -449,6 +458,7 @@ void BM_StartUpToFirstPaint_paired(benchmark::State& state) {
         const char* mode;
         std::string folder;
         Clock::duration spent{};
+        long peakKb = 0;
     };
     Child children[] = {
         {"minimal", "minimal", fs::temp_directory_path().string()},
@@ -464,10 +474,12 @@ void BM_StartUpToFirstPaint_paired(benchmark::State& state) {
         for (std::size_t k = 0; k < kChildren; ++k) {
             Child& child = children[(turn + k) % kChildren];
             const auto start = Clock::now();
-            if (!runChildOnce(child.mode, child.folder)) {
+            long peakKb = 0;
+            if (!runChildOnce(child.mode, child.folder, &peakKb)) {
                 state.SkipWithError("a child did not reach its first paint");
             }
             child.spent += Clock::now() - start;
+            child.peakKb = child.peakKb == 0 ? peakKb : std::min(child.peakKb, peakKb);
         }
         ++turn;
     }
@@ -478,6 +490,11 @@ void BM_StartUpToFirstPaint_paired(benchmark::State& state) {
         state.counters[std::string(child.name) + "_x"] = ms(child.spent) / ms(children[0].spent);
     }
     state.counters["over_floor"] = ms(children[4].spent) / ms(children[3].spent);
+    for (const Child& child : children) {
+        state.counters[std::string(child.name) + "_MB"] = static_cast<double>(child.peakKb) / 1024;
+    }
+    state.counters["main_memory_x"] =
+        static_cast<double>(children[4].peakKb) / static_cast<double>(children[0].peakKb);
 }
 
 void BM_StartUpToFirstPaint_minimalList(benchmark::State& state) {

@@ -67,6 +67,10 @@ Failure folderReplacedFailure() {
     return Failure(1006, "The folder was replaced since its files were listed: read it again");
 }
 
+Failure hidingNameFailure() {
+    return Failure(1009, "The new name begins with \".\": the file would be hidden, so it is left as it is");
+}
+
 Failure currentFailure() {
     try {
         throw;

@@ -48,6 +48,9 @@ Failure divisionByZeroFailure();    // a fraction of a list with no rows
 // The folder of a run is no longer the folder its names were read from (it was moved away
 // and another folder or a link put under its path).
 Failure folderReplacedFailure();
+// The new name would begin with "." where the old one does not, and so hide the file: a run
+// that asks no one (korvane-cli) leaves it as it is.
+Failure hidingNameFailure();
 
 // The failure that the exception being handled stands for: the Failure itself, or number 0
 // with the exception's text for any other. Call it only inside a catch block.

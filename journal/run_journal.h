@@ -7,11 +7,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,6 +98,24 @@ private:
         JournalAction action;
         int number;
         FileIdentity source;
+        std::uint64_t nextSame = 0;  // the order of the next planned step of the same key, or 0
+    };
+    // A planned step as it is looked up: its action and names, viewed in the oldest planned step
+    // that has them (a deque's elements stay in place while steps are added and dropped at its
+    // ends).
+    struct PlannedKey {
+        JournalAction action;
+        std::string_view from;
+        std::string_view to;
+        friend bool operator==(const PlannedKey&, const PlannedKey&) = default;
+    };
+    struct PlannedKeyHash {
+        std::size_t operator()(const PlannedKey& key) const noexcept;
+    };
+    // The first and last planned steps of a key, by their order (planned_.front() is plannedFront_).
+    struct SameSteps {
+        std::uint64_t first;
+        std::uint64_t last;
     };
     struct Stretch {
         JournalAction action;
@@ -102,6 +123,8 @@ private:
     };
 
     void step(JournalAction action, const std::string& from, const std::string& to);
+    void addPlanned(Planned&& step);
+    void dropFirstPlanned();
     bool takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action, const std::string& from,
                      const std::string& to, int& number, FileIdentity& source);
     class Traces;
@@ -118,7 +141,7 @@ private:
     FolderHandle& folder_;
     SyncEach sync_;
     JournalSyncer* syncer_ = nullptr;
-    FolderLock lock_;  // held from the journal's making to its end
+    FolderLock lock_;                           // held from the journal's making to its end
     std::optional<RunJournalContents> killed_;  // the journal of a run killed here, to go on with
 
     // Guards what follows and every write to the journal: the steps' own thread and the
@@ -131,6 +154,8 @@ private:
     std::deque<Stretch> toJournal_;   // plans waiting for the thread
     bool journaling_ = false;         // the thread is journaling a plan
     std::deque<Planned> planned_;     // journaled steps not yet made, in order
+    std::uint64_t plannedFront_ = 1;  // the order of planned_.front(); orders start at 1
+    std::unordered_map<PlannedKey, SameSteps, PlannedKeyHash> plannedByKey_;  // of planned_
     std::vector<MadeStep> toLookAt_;  // made planned steps handed over for their D records
     bool stopping_ = false;
     bool finished_ = false;

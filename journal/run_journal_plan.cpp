@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "core/failure.h"
@@ -91,8 +91,9 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
             written = true;
             steps_ = first + static_cast<int>(planned.size());
             syncIfDue();
-            planned_.insert(planned_.end(), std::make_move_iterator(planned.begin()),
-                            std::make_move_iterator(planned.end()));
+            for (Planned& step : planned) {
+                addPlanned(std::move(step));
+            }
         }
     } catch (const Failure&) {
         // A plan written but not synced is taken back whole, like a write cut short, so that
@@ -158,21 +159,61 @@ void RunJournal::journalAhead() {
     }
 }
 
+std::size_t RunJournal::PlannedKeyHash::operator()(const PlannedKey& key) const noexcept {
+    const std::hash<std::string_view> hash;
+    std::size_t h = hash(key.from);
+    h ^= hash(key.to) + 0x9e3779b97f4a7c15U + (h << 6) + (h >> 2);
+    return h ^ static_cast<std::size_t>(key.action);
+}
+
+// Adds a journaled step after the planned ones; a step planned twice is found first where it
+// was planned first.
+void RunJournal::addPlanned(Planned&& step) {
+    const std::uint64_t order = plannedFront_ + planned_.size();
+    Planned& added = planned_.emplace_back(std::move(step));
+    const auto [found, isNew] =
+        plannedByKey_.try_emplace({added.action, added.from, added.to}, SameSteps{order, order});
+    if (!isNew) {
+        planned_[found->second.last - plannedFront_].nextSame = order;
+        found->second.last = order;
+    }
+}
+
+// Drops the oldest planned step, which is the first of its key.
+void RunJournal::dropFirstPlanned() {
+    const Planned& first = planned_.front();
+    const auto found = plannedByKey_.find({first.action, first.from, first.to});
+    if (first.nextSame == 0) {
+        plannedByKey_.erase(found);
+    } else {
+        // The key viewed the dropped step's names: it views the next one's from now on.
+        auto node = plannedByKey_.extract(found);
+        const Planned& next = planned_[first.nextSame - plannedFront_];
+        node.key() = {next.action, next.from, next.to};
+        node.mapped().first = first.nextSame;
+        plannedByKey_.insert(std::move(node));
+    }
+    planned_.pop_front();
+    ++plannedFront_;
+}
+
 // Whether the step was journaled by a plan, and its number; the planned steps before it,
 // never made, are dropped. Waits for a plan being journaled that may hold it.
 bool RunJournal::takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action,
                              const std::string& from, const std::string& to, int& number,
                              FileIdentity& source) {
     changed_.wait(lock, [this] { return !planned_.empty() || (toJournal_.empty() && !journaling_); });
-    const auto it = std::find_if(planned_.begin(), planned_.end(), [&](const Planned& p) {
-        return p.action == action && p.from == from && p.to == to;
-    });
-    if (it == planned_.end()) {
+    const auto found = plannedByKey_.find({action, from, to});
+    if (found == plannedByKey_.end()) {
         return false;
     }
-    number = it->number;
-    source = it->source;
-    planned_.erase(planned_.begin(), it + 1);
+    const std::uint64_t order = found->second.first;
+    const Planned& taken = planned_[order - plannedFront_];
+    number = taken.number;
+    source = taken.source;
+    while (plannedFront_ <= order) {
+        dropFirstPlanned();
+    }
     return true;
 }
 

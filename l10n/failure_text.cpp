@@ -20,7 +20,7 @@ constexpr std::array<const char*, 3> kBeginnings{
 };
 
 // The program's own failures, for lupdate (the core holds them as plain text).
-[[maybe_unused]] constexpr std::array<const char*, 9> kOwnFailures{
+[[maybe_unused]] constexpr std::array<const char*, 10> kOwnFailures{
     QT_TRANSLATE_NOOP("Failure", "Overflow"),
     QT_TRANSLATE_NOOP("Failure", "Subscript out of range"),
     QT_TRANSLATE_NOOP("Failure", "Input past end of file"),
@@ -29,6 +29,8 @@ constexpr std::array<const char*, 3> kBeginnings{
     QT_TRANSLATE_NOOP("Failure", "Not a regular file (a folder, pipe, socket or device)"),
     QT_TRANSLATE_NOOP("Failure", "Division by zero"),
     QT_TRANSLATE_NOOP("Failure", "The folder was replaced since its files were listed: read it again"),
+    QT_TRANSLATE_NOOP("Failure",
+                      "The new name begins with \".\": the file would be hidden, so it is left as it is"),
     QT_TRANSLATE_NOOP("Failure", "Unknown failure"),
 };
 

@@ -39,6 +39,7 @@ struct Wanted {
     bool files;
     bool folders;
     LeftTemporaries left = LeftTemporaries::remove;
+    NameTexts texts = NameTexts::kept;
 };
 
 using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
@@ -61,8 +62,8 @@ Dir openDir(int folderFd) {
 
 FolderListing readEntries(const Dir& dir, Wanted wanted) {
     const int folderFd = dirfd(dir.get());
-    NameList files;
-    NameList subfolders;
+    NameList files(wanted.texts);
+    NameList subfolders(wanted.texts);
     // A folder's size on disk is about the size of its names: room for them is made once
     // (up to a bound, as the size is only a hint and may be far too large).
     constexpr off_t kMostReserved = off_t{16} << 20;
@@ -155,6 +156,14 @@ NameList listSubfolders(int folderFd) {
 
 FolderListing listFolder(int folderFd, LeftTemporaries left) {
     FolderListing listing = readEntries(openDir(folderFd), {true, true, left});
+    const std::string collation = userCollation();
+    listing.files.sortAsFileManager(collation);
+    listing.subfolders.sortAsFileManager(collation);
+    return listing;
+}
+
+FolderListing listFolder(int folderFd, LeftTemporaries left, NameTexts texts) {
+    FolderListing listing = readEntries(openDir(folderFd), {true, true, left, texts});
     const std::string collation = userCollation();
     listing.files.sortAsFileManager(collation);
     listing.subfolders.sortAsFileManager(collation);

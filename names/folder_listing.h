@@ -55,6 +55,8 @@ FolderListing listFolder(const std::string& folder, const std::string& collation
 // which stays open: no path is resolved, so the folder listed is the one the caller holds.
 NameList listSubfolders(int folderFd);
 FolderListing listFolder(int folderFd, LeftTemporaries left = LeftTemporaries::remove);
+// The same, its lists keeping the names' texts as `texts` says.
+FolderListing listFolder(int folderFd, LeftTemporaries left, NameTexts texts);
 // The same, sorted under the ICU locale `collation`, for a thread that must not read the
 // environment.
 FolderListing listFolder(int folderFd, const std::string& collation, LeftTemporaries left);

@@ -2,6 +2,7 @@
 // The names of a folder's entries, each with its raw bytes and its decoded text.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -12,11 +13,20 @@
 
 namespace korvane {
 
+// What a list keeps of its names' texts. A kept text is read with operator[]; a list that
+// keeps only the texts that are not their bytes' plain UTF-8 (nearly every name is) holds
+// about a fifth of the memory, and gives each text with at(), decoded where it is asked
+// for: a run through a folder of a million names reads each once or twice.
+enum class NameTexts { kept, onDemand };
+
 // Names held end to end in two buffers, one for the bytes and one for the texts, rather
 // than in two heap blocks a name: a folder of tens of thousands of names is read, sorted
 // and handed on without a copy or an allocation per name.
 class NameList {
 public:
+    NameList() = default;
+    explicit NameList(NameTexts texts) : texts_(texts) {}
+
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
@@ -55,29 +65,50 @@ public:
 
     std::size_t size() const { return spans_.size(); }
     bool empty() const { return spans_.empty(); }
-    // The name at `index`, which must be below size(). Its views stay valid until the list
+    NameTexts texts() const { return texts_; }
+    // The name at `index`, which must be below size(), in a list that keeps its texts
+    // (throws std::logic_error for a text not kept). Its views stay valid until the list
     // is changed, moved or destroyed.
     NameView operator[](std::size_t index) const {
         const Span& span = spans_[index];
-        return {std::string_view(bytes_).substr(span.raw, span.rawLength),
-                std::u32string_view(chars_).substr(span.text, span.textLength), span.reading};
+        if (!span.stored) {
+            textNotKept();
+        }
+        return {raw(span), std::u32string_view(chars_).substr(span.text, span.textLength), span.reading};
     }
+    // The name at `index` in any list: its text is the one kept, or decoded into `scratch`
+    // (and then valid until `scratch` changes).
+    NameView at(std::size_t index, std::u32string& scratch) const;
+    // The bytes of the name at `index`, in any list.
+    std::string_view raw(std::size_t index) const { return raw(spans_[index]); }
+    // Iterating reads operator[]: a list that keeps its texts.
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, spans_.size()}; }
 
 private:
+    // Offsets into the buffers are 32 bits: a folder's names are far fewer than 4 GB (add
+    // throws std::length_error past it).
     struct Span {
-        std::size_t raw;
-        std::size_t rawLength;
-        std::size_t text;
-        std::size_t textLength;
+        std::uint32_t raw;
+        std::uint32_t rawLength;
+        std::uint32_t text;
+        std::uint32_t textLength;
         NameReading reading;
         ReadingCertainty certainty;
+        bool stored;  // the text is in chars_; else it is the UTF-8 of the bytes
     };
+    std::string_view raw(const Span& span) const {
+        return std::string_view(bytes_).substr(span.raw, span.rawLength);
+    }
+    // Appends a name of bytes `raw` and text `text` (chars_ from `textAt` on, which it may
+    // take back where the text is not kept), read as `reading`.
+    void append(std::string_view raw, std::size_t textAt, NameReading reading, ReadingCertainty certainty);
+    [[noreturn]] static void textNotKept();
     // Reads every name as the folder's names prevail with `prevailing`, where
     // appendAsFolderReads says so.
     void readAsFolderReads(NameReading prevailing);
 
+    NameTexts texts_ = NameTexts::kept;
     std::string bytes_;
     std::u32string chars_;
     std::vector<Span> spans_;

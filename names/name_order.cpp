@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "names/name_list.h"
 #include "names/primary_keys.h"
 
 namespace korvane {
@@ -92,42 +93,6 @@ void appendCollatorKey(const UCollator* collator, std::u32string_view text, std:
     }
 }
 
-// One NUL-terminated sort key per name, stored end to end.
-struct SortKeys {
-    std::string bytes;
-    std::vector<std::size_t> offsets;
-};
-
-SortKeys collatorKeys(const UCollator* collator, const std::vector<NameView>& names) {
-    SortKeys keys;
-    keys.offsets.reserve(names.size());
-    keys.bytes.reserve(names.size() * 32);
-    std::u16string utf16;
-    std::vector<uint8_t> buffer(1024);
-    for (const NameView& name : names) {
-        keys.offsets.push_back(keys.bytes.size());
-        appendCollatorKey(collator, name.text, utf16, buffer, keys.bytes);
-    }
-    return keys;
-}
-
-// The table's primary keys, or nothing when a name holds a character the table refuses.
-std::optional<SortKeys> primaryKeys(PrimaryKeys& table, const std::vector<NameView>& names) {
-    if (!table.usable()) {
-        return std::nullopt;
-    }
-    SortKeys keys;
-    keys.offsets.reserve(names.size());
-    keys.bytes.reserve(names.size() * 48);
-    for (const NameView& name : names) {
-        keys.offsets.push_back(keys.bytes.size());
-        if (!table.append(name.text, keys.bytes)) {
-            return std::nullopt;
-        }
-    }
-    return keys;
-}
-
 // One locale's collator and the primary-key table learnt from it, kept from one sort to
 // the next: opening the collator and learning its weights cost more than sorting a
 // small folder does. Each thread keeps its own, so threads that sort share nothing.
@@ -159,18 +124,21 @@ private:
 // A name's place while sorting: the first 32 bytes of its key, read as four big-endian
 // numbers, decide nearly every comparison without following a pointer (names in one
 // folder often agree on their first word or two, and a Cyrillic letter takes two bytes).
-constexpr std::size_t kPrefixWords = 4;
+// Only the bytes of a key past them are kept, in one buffer for all (most keys end
+// within them), so that a sort holds little more than its entries.
+constexpr std::size_t kPrefixBytes = 32;
+constexpr std::size_t kPrefixWords = kPrefixBytes / 8;
 using Prefix = std::array<std::uint64_t, kPrefixWords>;
 
 struct Entry {
     Prefix prefix;
-    const char* key;
+    std::uint32_t tail;   // where the key's bytes past the prefix start in the tails
     std::uint32_t index;  // a folder's names are far fewer than 2^32: they are all in memory
-    std::uint32_t tail;   // a hash of the key's bytes past the prefix
+    std::uint32_t hash;   // a hash of the key's bytes past the prefix
 };
 
 Prefix prefixOf(const char* key) {
-    std::array<unsigned char, 8 * kPrefixWords> bytes{};
+    std::array<unsigned char, kPrefixBytes> bytes{};
     std::memcpy(bytes.data(), key, strnlen(key, bytes.size()));
     Prefix prefix{};
     for (std::size_t w = 0; w < kPrefixWords; ++w) {
@@ -183,44 +151,135 @@ Prefix prefixOf(const char* key) {
     return prefix;
 }
 
-// FNV-1a of the key's bytes past the prefix; 0 for a key that ends inside it.
-std::uint32_t tailOf(const char* key) {
-    if (strnlen(key, 8 * kPrefixWords) < 8 * kPrefixWords) {
-        return 0;
+// The keys' bytes past their prefixes, each NUL-terminated, end to end; the first is the
+// empty tail of every key that ends inside its prefix.
+class Tails {
+public:
+    Tails() : bytes_(1, '\0') {}
+    // The entry of the name `index` whose NUL-terminated key is `key`, its tail kept.
+    Entry entry(const std::string& key, std::size_t index) {
+        Entry entry{prefixOf(key.c_str()), 0, static_cast<std::uint32_t>(index), 0};
+        if (strnlen(key.c_str(), kPrefixBytes) == kPrefixBytes) {
+            // FNV-1a of the bytes past the prefix.
+            std::uint32_t hash = 2166136261U;
+            for (const char* c = key.c_str() + kPrefixBytes; *c != '\0'; ++c) {
+                hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619U;
+            }
+            entry.hash = hash;
+            entry.tail = static_cast<std::uint32_t>(bytes_.size());
+            bytes_.append(key.c_str() + kPrefixBytes);
+            bytes_.push_back('\0');
+        }
+        return entry;
     }
-    std::uint32_t hash = 2166136261U;
-    for (const char* c = key + 8 * kPrefixWords; *c != '\0'; ++c) {
-        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619U;
-    }
-    return hash;
-}
+    const char* of(const Entry& entry) const { return bytes_.data() + entry.tail; }
 
-std::vector<Entry> entriesFor(const SortKeys* keys, std::size_t count) {
-    static const char noKey[] = "";
-    std::vector<Entry> entries(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const char* key = keys != nullptr ? keys->bytes.data() + keys->offsets[i] : noKey;
-        entries[i] = {prefixOf(key), key, static_cast<std::uint32_t>(i), tailOf(key)};
-    }
-    return entries;
-}
+private:
+    std::string bytes_;
+};
 
 // Negative, zero or positive as the keys of `a` and `b` compare.
-int compareKeys(const Entry& a, const Entry& b) {
+int compareKeys(const Entry& a, const Entry& b, const Tails& tails) {
     for (std::size_t w = 0; w < kPrefixWords; ++w) {
         if (a.prefix[w] != b.prefix[w]) {
             return a.prefix[w] < b.prefix[w] ? -1 : 1;
         }
     }
     // Equal prefixes ending in a zero byte are equal keys; otherwise both go on.
-    return (a.prefix.back() & 0xFF) != 0 ? std::strcmp(a.key + 8 * kPrefixWords, b.key + 8 * kPrefixWords)
-                                         : 0;
+    return (a.prefix.back() & 0xFF) != 0 ? std::strcmp(tails.of(a), tails.of(b)) : 0;
 }
 
 // Whether the keys of `a` and `b` are equal. Keys that agree on their prefix often run on
 // far past it; where their tails' hashes differ, the keys are not read at all.
-bool sameKey(const Entry& a, const Entry& b) {
-    return a.prefix == b.prefix && a.tail == b.tail && compareKeys(a, b) == 0;
+bool sameKey(const Entry& a, const Entry& b, const Tails& tails) {
+    return a.prefix == b.prefix && a.hash == b.hash && compareKeys(a, b, tails) == 0;
+}
+
+// The names of a vector of views, as orderOf reads them.
+struct ViewNames {
+    const std::vector<NameView>& names;
+    std::size_t size() const { return names.size(); }
+    std::string_view raw(std::size_t index) const { return names[index].raw; }
+    std::u32string_view text(std::size_t index, std::u32string& /*scratch*/) const {
+        return names[index].text;
+    }
+};
+
+// The names of a NameList, their texts decoded where it does not keep them.
+struct ListNames {
+    const NameList& names;
+    std::size_t size() const { return names.size(); }
+    std::string_view raw(std::size_t index) const { return names.raw(index); }
+    std::u32string_view text(std::size_t index, std::u32string& scratch) const {
+        return names.at(index, scratch).text;
+    }
+};
+
+template <class Names>
+std::vector<std::size_t> orderOf(const Names& names, const char* locale) {
+    if (names.size() < 2) {
+        return std::vector<std::size_t>(names.size(), 0);
+    }
+    LocaleCollation& collation = LocaleCollation::of(locale);
+    const UCollator* const collator = collation.collator();
+    Tails tails;
+    const auto byKeyThenBytes = [&names, &tails](const Entry& a, const Entry& b) {
+        const int byKey = compareKeys(a, b, tails);
+        return byKey != 0 ? byKey < 0 : names.raw(a.index) < names.raw(b.index);
+    };
+
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
+    std::string key;
+    std::u32string scratch;
+    std::u16string utf16;
+    std::vector<uint8_t> buffer(1024);
+    // The table's primary keys, unless a name holds a character the table refuses.
+    bool primary = collator != nullptr && collation.table().usable();
+    for (std::size_t i = 0; primary && i < names.size(); ++i) {
+        key.clear();
+        primary = collation.table().append(names.text(i, scratch), key);
+        if (primary) {
+            entries.push_back(tails.entry(key, i));
+        }
+    }
+    if (primary) {
+        std::sort(entries.begin(), entries.end(), byKeyThenBytes);
+        // Names equal at the primary level are put in order by the collator's full keys.
+        for (auto first = entries.begin(); first != entries.end();) {
+            auto last = first + 1;
+            while (last != entries.end() && sameKey(*first, *last, tails)) {
+                ++last;
+            }
+            if (last - first > 1) {
+                for (auto it = first; it != last; ++it) {
+                    key.clear();
+                    appendCollatorKey(collator, names.text(it->index, scratch), utf16, buffer, key);
+                    *it = tails.entry(key, it->index);
+                }
+                std::sort(first, last, byKeyThenBytes);
+            }
+            first = last;
+        }
+    } else {
+        entries.clear();
+        tails = Tails();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            key.clear();
+            if (collator != nullptr) {
+                appendCollatorKey(collator, names.text(i, scratch), utf16, buffer, key);
+            }
+            entries.push_back(tails.entry(key, i));
+        }
+        std::sort(entries.begin(), entries.end(), byKeyThenBytes);
+    }
+
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        order.push_back(entry.index);
+    }
+    return order;
 }
 
 }  // namespace
@@ -234,63 +293,11 @@ std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names) 
 }
 
 std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, const char* locale) {
-    if (names.size() < 2) {
-        return std::vector<std::size_t>(names.size(), 0);
-    }
-    LocaleCollation& collation = LocaleCollation::of(locale);
-    const UCollator* const collator = collation.collator();
-    const auto byKeyThenBytes = [&names](const Entry& a, const Entry& b) {
-        const int byKey = compareKeys(a, b);
-        return byKey != 0 ? byKey < 0 : names[a.index].raw < names[b.index].raw;
-    };
+    return orderOf(ViewNames{names}, locale);
+}
 
-    std::vector<Entry> entries;
-    std::optional<SortKeys> keys;
-    if (collator != nullptr) {
-        keys = primaryKeys(collation.table(), names);
-    }
-    if (keys) {
-        entries = entriesFor(&*keys, names.size());
-        std::sort(entries.begin(), entries.end(), byKeyThenBytes);
-        // Names equal at the primary level are put in order by the collator's full keys.
-        SortKeys tieKeys;
-        std::u16string utf16;
-        std::vector<uint8_t> buffer(1024);
-        for (auto first = entries.begin(); first != entries.end();) {
-            auto last = first + 1;
-            while (last != entries.end() && sameKey(*first, *last)) {
-                ++last;
-            }
-            if (last - first > 1) {
-                tieKeys.bytes.clear();
-                tieKeys.offsets.clear();
-                for (auto it = first; it != last; ++it) {
-                    tieKeys.offsets.push_back(tieKeys.bytes.size());
-                    appendCollatorKey(collator, names[it->index].text, utf16, buffer, tieKeys.bytes);
-                }
-                for (auto it = first; it != last; ++it) {
-                    it->key = tieKeys.bytes.data() + tieKeys.offsets[static_cast<std::size_t>(it - first)];
-                    it->prefix = prefixOf(it->key);
-                    it->tail = tailOf(it->key);
-                }
-                std::sort(first, last, byKeyThenBytes);
-            }
-            first = last;
-        }
-    } else {
-        if (collator != nullptr) {
-            keys = collatorKeys(collator, names);
-        }
-        entries = entriesFor(keys ? &*keys : nullptr, names.size());
-        std::sort(entries.begin(), entries.end(), byKeyThenBytes);
-    }
-
-    std::vector<std::size_t> order;
-    order.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        order.push_back(entry.index);
-    }
-    return order;
+std::vector<std::size_t> orderAsFileManager(const NameList& names, const char* locale) {
+    return orderOf(ListNames{names}, locale);
 }
 
 }  // namespace korvane

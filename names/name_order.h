@@ -16,6 +16,9 @@ namespace korvane {
 // and repeatable.
 std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names);
 std::vector<std::size_t> orderAsFileManager(const std::vector<NameView>& names, const char* locale);
+// The same for the names of a list, whether it keeps their texts or not.
+class NameList;
+std::vector<std::size_t> orderAsFileManager(const NameList& names, const char* locale);
 
 // The ICU locale of the user's collation, as orderAsFileManager(names) reads it from the
 // environment ("" for the root collation).

@@ -12,12 +12,14 @@
 #include "batch/folder_run.h"
 #include "batch/planned_names.h"
 #include "batch/proposal.h"
+#include "batch/unfit_names.h"
 #include "core/text.h"
 #include "fs/file_operations.h"
 #include "fs/volume_limits.h"
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
 #include "names/case_folding.h"
+#include "names/folder_change.h"
 #include "names/folder_listing.h"
 #include "names/name_list.h"
 
@@ -64,7 +66,8 @@ struct TreeRun::Folder {
     // The run in the open folder `fd` (taken over), journaled unless --no-journal; `sweep` as
     // FolderHandle takes it.
     void open(int fd, JournalSyncer* syncer, FolderHandle::Sweep sweep = FolderHandle::Sweep::now) {
-        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep), RunJournaling{syncer != nullptr, syncer});
+        run.emplace(std::make_unique<FolderHandle>(path, fd, sweep),
+                    RunJournaling{syncer != nullptr, syncer});
         lookFd = run->folder().fd();
     }
     // The folder looked at only (a dry run), through `fd` (taken over).
@@ -223,18 +226,26 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
 
     // The sub-folders are treated first, each to its end, so that a folder's own entries,
     // its sub-folders' new names included, are one run in it, with one journal. While they
-    // are, this folder holds only their names and its descriptor, no handle or journal.
+    // are, this folder holds only its listing and its descriptor, no handle or journal.
+    FolderListing listing;
+    // A run reads each name in order, a stretch at a time: the texts are decoded as they are
+    // read, not held for the whole folder. A dry run counts clashes over all of them.
+    const auto readFolder = [&] {
+        return options_.dryRun ? listFolder(folderFd.fd, LeftTemporaries::keep)
+                               : listFolder(folderFd.fd, LeftTemporaries::remove, NameTexts::onDemand);
+    };
+    std::optional<FolderLook> listedAt;  // when `listing` was read before the sub-folders
     if (options_.recursive) {
-        NameList subfolders;
         try {
-            subfolders = listSubfolders(folderFd.fd);
+            listedAt = lookAtFolder(folderFd.fd, status);
+            listing = readFolder();
         } catch (const Failure& failure) {
             failed(path, failure);
             return;
         }
         ancestors_.emplace_back(status.st_dev, status.st_ino);
-        for (const NameView subfolder : subfolders) {
-            const std::string childName(subfolder.raw);
+        for (std::size_t i = 0; i < listing.subfolders.size(); ++i) {
+            const std::string childName(listing.subfolders.raw(i));
             const std::string child = joinPath(path, childName);
             struct stat childStatus {};
             if (fstatat(folderFd.fd, childName.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -248,20 +259,24 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
     }
 
     Folder folder(path, path);
-    FolderListing listing;
     try {
-        // The run is opened before the folder is listed: it holds the folder's lock, so that a run
-        // that waited for another lists what that one left, and it has cleared what a killed run
-        // left (journal/run_recovery.h), so that no reservation of that run is listed as a file.
+        // The run is opened before the folder's files are taken from a listing: it holds the
+        // folder's lock, so that a run that waited for another lists what that one left, and it
+        // has cleared what a killed run left (journal/run_recovery.h), so that no reservation of
+        // that run is listed as a file. The listing read before the sub-folders stands where the
+        // folder's times show that nothing has changed its entries since (neither another run
+        // nor a recovery, which change them, nor anyone else); else the folder is read again.
         if (!options_.dryRun) {
             const int fd = fcntl(folderFd.fd, F_DUPFD_CLOEXEC, 0);
             if (fd < 0) {
                 throw Failure::fromErrno(errno);
             }
             recordFolder(true, path);
-            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing below
+            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing
         }
-        listing = listFolder(folderFd.fd, options_.dryRun ? LeftTemporaries::keep : LeftTemporaries::remove);
+        if (!listedAt || !unchangedSince(folderFd.fd, *listedAt)) {
+            listing = readFolder();
+        }
         if (options_.dryRun) {
             folder.look(std::exchange(folderFd.fd, -1));
         }
@@ -303,18 +318,18 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
     // it ahead in one go (FolderRun says how large; a dry run takes the largest).
     constexpr std::size_t kDryStretch = 4096;
     struct Stretch {
-        std::vector<NameView> names;
+        std::vector<std::size_t> names;  // their places in `names`
         std::vector<std::string> proposed;
     };
     std::size_t next = 0;
+    std::u32string text;  // a name's text, where the list does not keep it
     // The next stretch of candidates, told to the journal.
     const auto planNext = [&] {
         const std::size_t size = folder.run ? folder.run->nextStretchSize() : kDryStretch;
         Stretch stretch;
         for (; next < names.size() && stretch.names.size() < size; ++next) {
-            const NameView name = names[next];
-            if (propose(name.text, letters_, latin_)) {
-                stretch.names.push_back(name);
+            if (propose(names.at(next, text).text, letters_, latin_)) {
+                stretch.names.push_back(next);
                 stretch.proposed.push_back(toUtf8(latin_));
             }
         }
@@ -322,7 +337,9 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
             std::vector<std::pair<std::string, std::string>> steps;
             steps.reserve(stretch.names.size());
             for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-                steps.emplace_back(std::string(stretch.names[i].raw), stretch.proposed[i]);
+                if (!hidesFile(stretch.proposed[i], names.raw(stretch.names[i]))) {  // left as it is
+                    steps.emplace_back(std::string(names.raw(stretch.names[i])), stretch.proposed[i]);
+                }
             }
             folder.run->plan(options_.copy ? JournalAction::copy : JournalAction::rename, std::move(steps));
         }
@@ -332,7 +349,7 @@ void TreeRun::treatEntries(Folder& folder, const NameList& names, EntryType type
     while (!stretch.names.empty()) {
         Stretch following = planNext();
         for (std::size_t i = 0; i < stretch.names.size(); ++i) {
-            treatEntry(folder, stretch.names[i], type, stretch.proposed[i]);
+            treatEntry(folder, names.at(stretch.names[i], text), type, stretch.proposed[i]);
         }
         stretch = std::move(following);
     }
@@ -411,14 +428,16 @@ void TreeRun::treatEntry(Folder& folder, NameView name, EntryType type, const st
         failure = caught;
         return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
     };
-    const StepEnd end = options_.dryRun
-                            ? askOnFailure(
-                                  [&] {
-                                      plan(folder, {raw, text}, proposed);
-                                  },
-                                  answer)
-                            : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                               std::string(raw), proposed, answer);
+    const StepEnd end =
+        hidesFile(proposed, raw)
+            ? askOnFailure([] { throw hidingNameFailure(); }, answer)
+        : options_.dryRun ? askOnFailure(
+                                [&] {
+                                    plan(folder, {raw, text}, proposed);
+                                },
+                                answer)
+                          : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                             std::string(raw), proposed, answer);
     output_.treated(
         {folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false, name.reading});
     if (end == StepEnd::aborted) {

@@ -611,6 +611,10 @@
         <translation>Не обычный файл (папка, канал, сокет или устройство)</translation>
     </message>
     <message>
+        <source>The new name begins with &quot;.&quot;: the file would be hidden, so it is left as it is</source>
+        <translation>Новое имя начинается с «.»: файл стал бы скрытым, поэтому он оставлен как есть</translation>
+    </message>
+    <message>
         <source>Division by zero</source>
         <translation>Деление на ноль</translation>
     </message>

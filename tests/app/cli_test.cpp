@@ -313,6 +313,28 @@ TEST_F(CliTest, clash_keepsBothFilesReportsTheFailureAndGoesOn) {
     EXPECT_TRUE(sameEntries(expected, snapshot()));
 }
 
+// "ь" has no Latin letters: "ь.txt" would become the hidden ".txt". The file is left as it is,
+// said as a failure, in the dry run and the run alike; the other files are renamed.
+TEST_F(CliTest, nameThatWouldHideTheFile_isLeftAsItIsAndSaid) {
+    put("ь.txt");
+    put("Щука.txt");
+    FolderSnapshot expected = snapshot();
+    expected.renamed("Щука.txt", "Shchuka.txt");
+    const std::string said =
+        "korvane-cli: work/ь.txt -> work/.txt: The new name begins with \".\": the file would be "
+        "hidden, so it is left as it is\n";
+
+    const CliResult dry = run({"--dry-run", "work"});
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(dry.err, said);
+    const CliResult result = run({"work"});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, said);
+    EXPECT_EQ(result.out, "work/Щука.txt -> work/Shchuka.txt\n");
+    EXPECT_TRUE(sameEntries(expected, snapshot()));
+}
+
 TEST_F(CliTest, stop_endsTheRunAtTheFirstFailure) {
     put("Аист.txt", "new");
     put("Aist.txt", "old");

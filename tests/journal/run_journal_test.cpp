@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -253,6 +254,48 @@ TEST_F(RunJournalTest, aStepOutsideThePlan_isJournaledOnItsOwn) {
     EXPECT_TRUE(journal->steps[0].made);
     EXPECT_EQ(journal->steps[1].action, JournalAction::copy);
     EXPECT_EQ(journal->steps[1].made, identityOf(folder_.file("Foto.jpg")));
+}
+
+// A step made out of the plan's order is found by its names, and the planned steps before it,
+// never made, are dropped: made later after all, each is journaled on its own, under a number of
+// its own. A step planned twice is found where it was planned first, then where it was planned
+// again.
+TEST_F(RunJournalTest, aPlannedStepMadeOutOfOrder_dropsTheStepsPlannedBeforeIt) {
+    folder_.write("Ёж.txt", "ёж");
+    {
+        FolderHandle handle(folder_.path());
+        RunJournal journal(handle);
+        journal.plan(JournalAction::rename,
+                     {{"Жук.txt", "Zhuk.txt"}, {"Фото.jpg", "Foto.jpg"}, {"Ёж.txt", "Yozh.txt"}});
+        journal.plan(JournalAction::rename, {{"Жук.txt", "Zhuk.txt"}, {"Мышь.doc", "Mysh2.doc"}});
+        journal.renameFile("Фото.jpg", "Foto.jpg");   // step 1: step 0 dropped
+        journal.renameFile("Жук.txt", "Zhuk.txt");    // its second plan, step 3: step 2 dropped
+        journal.renameFile("Ёж.txt", "Yozh.txt");     // dropped: on its own, step 5
+        journal.renameFile("Мышь.doc", "Mysh2.doc");  // step 4
+    }
+    const std::optional<RunJournalContents> journal = readRunJournal(folder_.path());
+    ASSERT_TRUE(journal);
+    struct Expected {
+        std::string original;
+        std::string made;  // empty: never made, no D record
+    };
+    const std::map<int, Expected> expected = {
+        {0, {"Жук.txt", ""}},         {1, {"Фото.jpg", "Foto.jpg"}},  {2, {"Ёж.txt", ""}},
+        {3, {"Жук.txt", "Zhuk.txt"}}, {4, {"Мышь.doc", "Mysh2.doc"}}, {5, {"Ёж.txt", "Yozh.txt"}},
+    };
+    ASSERT_EQ(journal->steps.size(), expected.size());
+    for (const JournalStep& step : journal->steps) {
+        const auto it = expected.find(step.number);
+        ASSERT_NE(it, expected.end()) << step.number;
+        EXPECT_EQ(step.original, it->second.original) << step.number;
+        if (it->second.made.empty()) {
+            EXPECT_FALSE(step.made) << step.number;
+        } else {
+            ASSERT_TRUE(step.made) << step.number;
+            EXPECT_EQ(step.newName, it->second.made) << step.number;
+            EXPECT_EQ(*step.made, identityOf(folder_.file(it->second.made))) << step.number;
+        }
+    }
 }
 
 // Plans large enough to be journaled ahead on the journal's own thread while the steps of

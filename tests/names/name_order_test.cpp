@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/text.h"
+#include "names/name_list.h"
 
 namespace korvane {
 namespace {
@@ -35,6 +36,20 @@ std::vector<std::string> sortedRaw(const std::vector<std::string>& raw, const ch
     std::vector<std::string> result;
     for (const std::size_t index : orderAsFileManager(names, locale)) {
         result.push_back(raw[index]);
+    }
+    // A list sorts its names into the same order, whether it keeps their texts or decodes
+    // them as the sort reads them.
+    for (const NameTexts texts : {NameTexts::kept, NameTexts::onDemand}) {
+        NameList list(texts);
+        for (const std::string& name : raw) {
+            list.add(name);
+        }
+        list.sortAsFileManager(locale);
+        std::vector<std::string> listed;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            listed.emplace_back(list.raw(i));
+        }
+        EXPECT_EQ(listed, result) << (texts == NameTexts::kept ? "a list that keeps its texts" : "on demand");
     }
     return result;
 }
