@@ -8,12 +8,15 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <barrier>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -33,9 +36,9 @@
 #include "core/transliteration.h"
 #include "fs/file_operations.h"
 #include "journal/run_journal.h"
-#include "undo/undo_run.h"
 #include "ui/controls/dialogs.h"
 #include "ui/main/frm_main.h"
+#include "undo/undo_run.h"
 
 namespace fs = std::filesystem;
 
@@ -50,12 +53,21 @@ fs::path diskUnderTest() {
     return disk != nullptr && *disk != '\0' ? fs::path(disk) : fs::temp_directory_path();
 }
 
+// The memory disk that the tmpfs variants use, when it is one.
+std::optional<fs::path> tmpfsDisk() {
+    struct statfs info {};
+    if (::statfs("/dev/shm", &info) != 0 || info.f_type != TMPFS_MAGIC) {
+        return std::nullopt;
+    }
+    return fs::path("/dev/shm");
+}
+
 // A folder of `count` files with Russian names and a small body each, with the proposed
-// Latin names beside them. Removed when the object goes.
+// Latin names beside them, on `disk`. Removed when the object goes.
 class Folder {
 public:
-    explicit Folder(int count) {
-        std::string pattern = (diskUnderTest() / "korvane-bench-XXXXXX").string();
+    explicit Folder(int count, const fs::path& disk = diskUnderTest()) {
+        std::string pattern = (disk / "korvane-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
@@ -474,6 +486,92 @@ bool safeCopy(int dir, const char* from, const char* to) {
     return ok;
 }
 
+// The least a copy that is on the disk before its name appears can do, for many files: each
+// filled into an unnamed temporary as safeCopy does, a stretch of them written out together
+// (the writeback of every one started, then their data syncs made from several threads at
+// once, so that the file system gathers them into few commits), and only then each linked
+// under its new name. Where the file system has no unnamed temporaries, each is copied and
+// synced alone. False when a call failed.
+bool syncedSafeCopies(int dir, const std::vector<std::string>& from, const std::vector<std::string>& to) {
+    constexpr std::size_t kStretch = 256;  // as many temporaries as the program holds ahead
+    constexpr std::size_t kLanes = 32;     // syncs at once, the filling thread's among them
+    bool ok = true;
+    std::vector<int> made;  // the stretch's temporaries, -1 where a copy was made alone
+    std::vector<char> synced;
+    bool done = false;
+    // The lanes sync their share of each stretch between the two meetings of the stretch.
+    std::barrier meet(static_cast<std::ptrdiff_t>(kLanes));
+    const auto syncShare = [&](std::size_t lane) {
+        for (std::size_t i = lane; i < made.size(); i += kLanes) {
+            synced[i] = static_cast<char>(made[i] < 0 || ::fdatasync(made[i]) == 0);
+        }
+    };
+    std::vector<std::thread> lanes;
+    for (std::size_t lane = 1; lane < kLanes; ++lane) {
+        lanes.emplace_back([&, lane] {
+            for (;;) {
+                meet.arrive_and_wait();
+                if (done) {
+                    return;
+                }
+                syncShare(lane);
+                meet.arrive_and_wait();
+            }
+        });
+    }
+    for (std::size_t first = 0; first < from.size(); first += kStretch) {
+        const std::size_t end = std::min(from.size(), first + kStretch);
+        made.clear();
+        for (std::size_t i = first; i < end; ++i) {
+            const int in = ::openat(dir, from[i].c_str(), O_RDONLY | O_CLOEXEC);
+            int out = in < 0 ? -1 : ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (in >= 0 && out < 0 && errno == EOPNOTSUPP) {
+                ::close(in);
+                ok = safeCopy(dir, from[i].c_str(), to[i].c_str()) && ok;
+                const int copy = ::openat(dir, to[i].c_str(), O_RDONLY | O_CLOEXEC);
+                ok = copy >= 0 && ::fdatasync(copy) == 0 && ok;
+                if (copy >= 0) {
+                    ::close(copy);
+                }
+                made.push_back(-1);
+                continue;
+            }
+            struct stat st {};
+            bool filled = in >= 0 && out >= 0 && ::fstat(in, &st) == 0 && fillByKernel(in, out);
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            filled = filled && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
+            if (in >= 0) {
+                ::close(in);
+            }
+            if (out >= 0) {
+                ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+            }
+            ok = filled && ok;
+            made.push_back(out);
+        }
+        synced.assign(made.size(), 1);
+        meet.arrive_and_wait();
+        syncShare(0);
+        meet.arrive_and_wait();
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (made[i] < 0) {
+                continue;
+            }
+            char self[64];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", made[i]);
+            ok = synced[i] != 0 &&
+                 ::linkat(AT_FDCWD, self, dir, to[first + i].c_str(), AT_SYMLINK_FOLLOW) == 0 && ok;
+            ::close(made[i]);
+        }
+    }
+    done = true;
+    meet.arrive_and_wait();
+    for (std::thread& lane : lanes) {
+        lane.join();
+    }
+    return ok;
+}
+
 // The plainest copy: the new file created under its name and filled in one go.
 bool bareCopy(int dir, const char* from, const char* to) {
     const int in = ::openat(dir, from, O_RDONLY | O_CLOEXEC);
@@ -538,19 +636,36 @@ std::size_t rereadFloor(const std::string& folder, const LetterTable& letters) {
     return made;
 }
 
+// Where a paired benchmark makes its folder: the temporary folder (or KORVANE_BENCH_DISK), or
+// the memory disk.
+enum class Disk { temporary, tmpfs };
+
 // Go! on the real window, a plain loop over the folder's handle and the bare system calls
-// taking turns on the same folder, so that all three meet the same state of the disk and
+// taking turns on the same folder, so that all of them meet the same state of the disk and
 // the machine. Every pass treats every file, and the folder is put back untimed after it.
 // Go! includes the re-read of the folder, the rebuild of the lists and their repaint that
 // end every run; the system calls are followed by the least that re-read can cost (a
 // readdir and a transliteration of every name, timed apart).
-// Counters: each one's time per pass; `ratio` Go!'s over the system calls' and that least
-// re-read's (the whole job against its floor); `over_calls` Go!'s over the system calls'
-// alone; `over_handle` Go!'s over the handle loop's.
-template <bool Copy>
+// A copy of Go! is on the disk before its name appears. The bare calls of a copy do not
+// wait for the disk, so copies are also measured against the least a copy that does can
+// cost: the same calls, with the data syncs of a stretch of copies made together
+// (syncedSafeCopies), in a pass of its own.
+// Counters: each one's time per pass; `ratio` Go!'s over its floor: the system calls' (for a
+// copy, the synced calls') and that least re-read's (the whole job against its floor);
+// `over_calls` Go!'s over the bare system calls' alone; `over_handle` Go!'s over the handle
+// loop's; for a copy, `unsynced_ratio` Go!'s over the bare calls' and the re-read's (the
+// floor that leaves the data to the kernel) and `synced_ms` the synced calls' time.
+template <bool Copy, Disk OnDisk = Disk::temporary>
 void BM_Paired(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    Folder folder(static_cast<int>(state.range(0)));
+    const std::optional<fs::path> disk = OnDisk == Disk::tmpfs ? tmpfsDisk() : diskUnderTest();
+    if (!disk) {
+        state.SkipWithError("/dev/shm is not a tmpfs");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Folder folder(static_cast<int>(state.range(0)), *disk);
     Window window(folder);
     if (!window.showsAll(folder)) {
         state.SkipWithError("the main window does not show the folder's files");
@@ -560,6 +675,7 @@ void BM_Paired(benchmark::State& state) {
     Clock::duration batch{};
     Clock::duration handle{};
     Clock::duration calls{};
+    Clock::duration synced{};
     Clock::duration reread{};
     const auto putBackUntimed = [&] {
         state.PauseTiming();
@@ -568,7 +684,7 @@ void BM_Paired(benchmark::State& state) {
         }
         state.ResumeTiming();
     };
-    const std::function<void()> passes[3] = {
+    std::vector<std::function<void()>> passes = {
         [&] {
             const auto t0 = Clock::now();
             const std::string failure = window.go(Copy);
@@ -610,11 +726,21 @@ void BM_Paired(benchmark::State& state) {
             putBackUntimed();
         },
     };
+    if (Copy) {
+        passes.emplace_back([&] {
+            const auto t0 = Clock::now();
+            if (!syncedSafeCopies(folder.fd, folder.originals, folder.proposed)) {
+                state.SkipWithError("system call failed");
+            }
+            synced += Clock::now() - t0;
+            putBackUntimed();
+        });
+    }
     std::size_t turn = 0;
     for (auto _ : state) {
-        // The order turns with every iteration, so no one of the three always runs first.
-        for (std::size_t k = 0; k < 3; ++k) {
-            passes[(turn + k) % 3]();
+        // The order turns with every iteration, so no one of them always runs first.
+        for (std::size_t k = 0; k < passes.size(); ++k) {
+            passes[(turn + k) % passes.size()]();
         }
         ++turn;
     }
@@ -623,9 +749,13 @@ void BM_Paired(benchmark::State& state) {
     state.counters["handle_ms"] = benchmark::Counter(ms(handle), benchmark::Counter::kAvgIterations);
     state.counters["calls_ms"] = benchmark::Counter(ms(calls), benchmark::Counter::kAvgIterations);
     state.counters["reread_ms"] = benchmark::Counter(ms(reread), benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = ms(batch) / ms(calls + reread);
+    state.counters["ratio"] = ms(batch) / ms((Copy ? synced : calls) + reread);
     state.counters["over_calls"] = ms(batch) / ms(calls);
     state.counters["over_handle"] = ms(batch) / ms(handle);
+    if (Copy) {
+        state.counters["synced_ms"] = benchmark::Counter(ms(synced), benchmark::Counter::kAvgIterations);
+        state.counters["unsynced_ratio"] = ms(batch) / ms(calls + reread);
+    }
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -647,6 +777,8 @@ BENCHMARK_TEMPLATE(BM_BaselineCopy, safeCopy)->Name("BM_BaselineCopy")->Apply(si
 BENCHMARK(BM_FolderHandleCopy)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Paired, false)->Name("BM_PairedRename")->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Paired, true)->Name("BM_PairedCopy")->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Paired, false, Disk::tmpfs)->Name("BM_PairedRename_tmpfs")->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Paired, true, Disk::tmpfs)->Name("BM_PairedCopy_tmpfs")->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BaselineCopy, bareCopy)->Name("BM_BareCopyFileRange")->Apply(sizes);
 
 }  // namespace

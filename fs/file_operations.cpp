@@ -1,7 +1,9 @@
 #include "fs/file_operations.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,7 +129,21 @@ FolderHandle::~FolderHandle() {
     close(fd_);
 }
 
+void FolderHandle::learnFileSystem() {
+    if (fileSystemKnown_) {
+        return;
+    }
+    fileSystemKnown_ = true;
+    struct statfs info {};
+    if (fstatfs(fd_, &info) != 0) {
+        return;  // each way is found by the first file that needs it
+    }
+    ways_.times = ways_.timesOfCopies = knownTimesOnRename(info.f_type);
+    inMemory_ = info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
+}
+
 void FolderHandle::renameFile(const std::string& from, const std::string& to) {
+    learnFileSystem();
     requirePlainNames(from, to);
     if (from == to) {
         requireExisting(fd_, from);
@@ -141,6 +157,7 @@ void FolderHandle::renameFile(const std::string& from, const std::string& to) {
 }
 
 void FolderHandle::copyFile(const std::string& from, const std::string& to) {
+    learnFileSystem();
     requirePlainNames(from, to);
     if (from == to) {
         requireExisting(fd_, from);
@@ -158,6 +175,12 @@ void FolderHandle::copyFile(const std::string& from, const std::string& to) {
 }
 
 void FolderHandle::expectCopies(const std::vector<std::pair<std::string, std::string>>& copies) {
+    learnFileSystem();
+    if (inMemory_) {
+        // A sync there waits for no disk: each copy costs least made in its own turn, with no
+        // threads to hand it over.
+        return;
+    }
     if (!ahead_) {
         ahead_ = std::make_unique<CopyAhead>(fd_);
     }

@@ -64,9 +64,15 @@ public:
     void expectCopies(const std::vector<std::pair<std::string, std::string>>& copies);
 
 private:
+    // What the folder's file system is known to do without a file to tell (kept_times.h), and
+    // whether it keeps its files in memory alone (tmpfs, ramfs), learnt at the first step.
+    void learnFileSystem();
+
     std::string path_;
     int fd_ = -1;
     FolderWays ways_;
+    bool fileSystemKnown_ = false;
+    bool inMemory_ = false;
     std::unique_ptr<CopyAhead> ahead_;
 };
 

@@ -1,6 +1,7 @@
 #include "fs/kept_times.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -17,6 +18,18 @@ bool recent(const struct timespec& t) {
 }
 
 }  // namespace
+
+TimesOnRename knownTimesOnRename(long fileSystemType) {
+    switch (fileSystemType) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 alike
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return TimesOnRename::kept;
+        default:
+            return TimesOnRename::untried;
+    }
+}
 
 std::optional<EntryTimes> timesToKeep(int folderFd, const std::string& name, TimesOnRename state) {
     if (state == TimesOnRename::kept) {

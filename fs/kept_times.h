@@ -12,6 +12,9 @@
 // one in the folder without another look; where they were kept, nothing more is done. A copy's
 // publishing is found out apart from a rename, by the first copy: smbnetfs keeps a renamed
 // file's times but gives a copy the time its temporary was closed, after its times were set.
+// The kernel's own local file systems (ext2/3/4, XFS, Btrfs, tmpfs) change no file's times on a
+// rename or a link, so their folders are known to keep them without a look: two calls a file
+// saved, also on files changed too lately for the look to decide (see `recent`).
 
 #include <sys/stat.h>
 
@@ -31,6 +34,10 @@ struct EntryTimes {
     struct timespec accessed {};
     struct timespec modified {};
 };
+
+// What a file system of the type `fileSystemType` (statfs's f_type) is known to do: kept on the
+// kernel's local file systems named above, else untried (found by the first file).
+TimesOnRename knownTimesOnRename(long fileSystemType);
 
 // The times of the entry `name` (not following a link), to give back after its rename; none
 // where the folder is known to keep them (nothing to do then) or the entry cannot be read.

@@ -19,6 +19,7 @@
 #include "journal/journal_store.h"
 #include "journal/run_journal.h"
 #include "names/case_folding.h"
+#include "names/folder_change.h"
 #include "names/folder_listing.h"
 #include "names/name_list.h"
 
@@ -167,7 +168,7 @@ bool TreeRun::treatPath(const std::string& path) {
 void TreeRun::treatFolder(const std::string& path) {
     if (options_.recursive && !options_.dryRun && !options_.noJournal) {
         try {
-            record_ = std::make_unique<TreeRecordWriter>(path);
+            record_ = std::make_unique<TreeRecordWriter>(path, *syncer_);
         } catch (const Failure& failure) {
             failed(journalFolder(), failure);
         }
@@ -225,18 +226,26 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
 
     // The sub-folders are treated first, each to its end, so that a folder's own entries,
     // its sub-folders' new names included, are one run in it, with one journal. While they
-    // are, this folder holds only their names and its descriptor, no handle or journal.
+    // are, this folder holds only its listing and its descriptor, no handle or journal.
+    FolderListing listing;
+    // A run reads each name in order, a stretch at a time: the texts are decoded as they are
+    // read, not held for the whole folder. A dry run counts clashes over all of them.
+    const auto readFolder = [&] {
+        return options_.dryRun ? listFolder(folderFd.fd, LeftTemporaries::keep)
+                               : listFolder(folderFd.fd, LeftTemporaries::remove, NameTexts::onDemand);
+    };
+    std::optional<FolderLook> listedAt;  // when `listing` was read before the sub-folders
     if (options_.recursive) {
-        NameList subfolders;
         try {
-            subfolders = listSubfolders(folderFd.fd);
+            listedAt = lookAtFolder(folderFd.fd, status);
+            listing = readFolder();
         } catch (const Failure& failure) {
             failed(path, failure);
             return;
         }
         ancestors_.emplace_back(status.st_dev, status.st_ino);
-        for (const NameView subfolder : subfolders) {
-            const std::string childName(subfolder.raw);
+        for (std::size_t i = 0; i < listing.subfolders.size(); ++i) {
+            const std::string childName(listing.subfolders.raw(i));
             const std::string child = joinPath(path, childName);
             struct stat childStatus {};
             if (fstatat(folderFd.fd, childName.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -250,23 +259,24 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
     }
 
     Folder folder(path, path);
-    FolderListing listing;
     try {
-        // The run is opened before the folder is listed: it holds the folder's lock, so that a run
-        // that waited for another lists what that one left, and it has cleared what a killed run
-        // left (journal/run_recovery.h), so that no reservation of that run is listed as a file.
+        // The run is opened before the folder's files are taken from a listing: it holds the
+        // folder's lock, so that a run that waited for another lists what that one left, and it
+        // has cleared what a killed run left (journal/run_recovery.h), so that no reservation of
+        // that run is listed as a file. The listing read before the sub-folders stands where the
+        // folder's times show that nothing has changed its entries since (neither another run
+        // nor a recovery, which change them, nor anyone else); else the folder is read again.
         if (!options_.dryRun) {
             const int fd = fcntl(folderFd.fd, F_DUPFD_CLOEXEC, 0);
             if (fd < 0) {
                 throw Failure::fromErrno(errno);
             }
             recordFolder(true, path);
-            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing below
+            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing
         }
-        // A run reads each name in order, a stretch at a time: the texts are decoded as they are
-        // read, not held for the whole folder. A dry run counts clashes over all of them.
-        listing = options_.dryRun ? listFolder(folderFd.fd, LeftTemporaries::keep)
-                                  : listFolder(folderFd.fd, LeftTemporaries::remove, NameTexts::onDemand);
+        if (!listedAt || !unchangedSince(folderFd.fd, *listedAt)) {
+            listing = readFolder();
+        }
         if (options_.dryRun) {
             folder.look(std::exchange(folderFd.fd, -1));
         }

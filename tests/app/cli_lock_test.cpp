@@ -1,5 +1,6 @@
 // Two korvane-cli runs in one folder at once: one works, the other waits for it a moment and then
-// says why it cannot, and the journal stays whole, so that --undo takes the run back.
+// says why it cannot, and the journal stays whole, so that --undo takes the run back. A tree run
+// treats a folder's files as they are once its sub-folders are done, whatever ran there meanwhile.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -136,6 +138,43 @@ TEST_F(CliLockTest, twoRunsStartedTogether_renameEachFileOnce_andTheJournalTakes
         }
     }
     RecordProperty("refusedRuns", refused);
+}
+
+// A tree run reads the folder before it treats the sub-folders, and treats the folder's files
+// after them: a second run that renamed them meanwhile, and a file that came, are what it finds
+// then, not what it read first. Its first read is older than the clock's tick, as it would be
+// in a folder nobody touched a moment before.
+TEST_F(CliLockTest, aTreeRun_treatsAFolderAsItIsAfterItsSubfolders_notAsItWasReadBefore) {
+    root_.makeFolder("work/sub");
+    root_.write("work/sub/Файл.txt", "sub");
+    root_.write("work/Жук.txt", "жук");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const TempFolder streams;
+    CliResult second;
+    const KillOutcome first = runHoldingAtCall(
+        [&] {
+            exec({"-r", "work"}, streams);
+        },
+        [](const EnteredCall& call) { return call.number == SYS_renameat2 && call.path == "Файл.txt"; },
+        [&] {
+            second = run({"work"});
+            root_.write("work/Кот.txt", "кот");
+        });
+    if (first.why == "ptrace is not allowed here") {
+        GTEST_SKIP() << first.why;
+    }
+    ASSERT_TRUE(first.why.empty()) << first.why;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "work/Жук.txt -> work/Zhuk.txt\n");
+    EXPECT_EQ(first.exitCode, 0) << streams.read("err");
+    EXPECT_EQ(streams.read("out"), "work/sub/Файл.txt -> work/sub/Fayl.txt\nwork/Кот.txt -> work/Kot.txt\n");
+    EXPECT_EQ(streams.read("err"), "");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Kot.txt", "Zhuk.txt", "sub"}));
 }
 
 }  // namespace
