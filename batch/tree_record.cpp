@@ -10,6 +10,7 @@
 
 #include "core/failure.h"
 #include "journal/journal_store.h"
+#include "journal/journal_syncer.h"
 
 namespace korvane {
 namespace {
@@ -74,20 +75,26 @@ std::string treeRecordPath(const std::string& top) {
     return journalPathFor(top) + ".tree";
 }
 
-TreeRecordWriter::TreeRecordWriter(const std::string& top) {
+TreeRecordWriter::TreeRecordWriter(const std::string& top, JournalSyncer& syncer) : syncer_(syncer) {
     makeJournalFolder();
     const std::string path = treeRecordPath(top);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         throw journalWriteFailure(errno);
     }
-    writeLine("T " + hexOf(top) + " " + idText(journalFileId(journalPathFor(top))));
+    // Handed over before its first line: no journal the run hands over later is synced
+    // before it.
+    syncer_.addRecord(fd_);
+    try {
+        writeLine("T " + hexOf(top) + " " + idText(journalFileId(journalPathFor(top))));
+    } catch (...) {
+        syncer_.releaseRecord(fd_);
+        throw;
+    }
 }
 
 TreeRecordWriter::~TreeRecordWriter() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    syncer_.releaseRecord(fd_);
 }
 
 void TreeRecordWriter::writeLine(const std::string& line) {
@@ -102,9 +109,6 @@ void TreeRecordWriter::writeLine(const std::string& line) {
             throw journalWriteFailure(errno);
         }
         written += static_cast<std::size_t>(wrote);
-    }
-    if (::fdatasync(fd_) != 0) {
-        throw journalWriteFailure(errno);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The record that ties together the folders of one run over a tree (the window's Go! with
-// "Sub-folders"): each folder's run keeps its own journal as a run in one folder does, and this
-// small file, beside the top folder's journal, lists them in the order they ran, so that one
-// Undo on the top folder takes the whole tree run back, the folder run last first.
+// The record that ties together the folders of one run over a tree (korvane-cli -r, the window's
+// Go! with "Sub-folders"): each folder's run keeps its own journal as a run in one folder does,
+// and this small file, beside the top folder's journal, lists them in the order they ran, so that
+// one Undo on the top folder takes the whole tree run back, the folder run last first.
 //
 // A folder belongs to the tree run only while its journal is still the one the run left there:
 // each folder's line holds the journal file it had before the run and the one the run left
@@ -10,6 +10,14 @@
 // another now (a later run there, or an undo of it alone) is no longer the tree run's. A folder
 // the run was cut off in (a kill) has its first line only: its journal belongs to the run when
 // it is not the one it had before.
+//
+// Each line is written whole before the run goes on, so a kill of the run loses none. The lines
+// are synced by the run's JournalSyncer, in each of its passes before the journals, so that no
+// folder's journal is known synced before the line that names it. A crash of the whole system
+// can lose the lines of about the last kMostUnsyncedTime, as it can the journals' last records
+// (and, when the record was started in that time, bring back the one it replaced): a folder
+// whose first line is lost is left out of the tree's Undo, and is still taken back by the Undo
+// of that folder alone; a folder whose last line is lost counts as one the run was cut off in.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +25,8 @@
 #include <vector>
 
 namespace korvane {
+
+class JournalSyncer;
 
 struct JournalFileId {
     std::uint64_t device = 0;
@@ -44,12 +54,14 @@ struct TreeRecord {
 // Where the record of the last tree run from `top` lives.
 std::string treeRecordPath(const std::string& top);
 
-// Writes the record of a tree run as it goes, each line on the disk before the run goes on.
+// Writes the record of a tree run as it goes, each line whole before the run goes on, kept synced
+// by `syncer` (which outlives the writer, and whose stop() says a failed sync).
 class TreeRecordWriter {
 public:
     // Starts the record of a new run from `top`, replacing any earlier one. Throws Failure
     // (journalWriteFailure).
-    explicit TreeRecordWriter(const std::string& top);
+    TreeRecordWriter(const std::string& top, JournalSyncer& syncer);
+    // Hands the record to the syncer to be synced once more and closed.
     ~TreeRecordWriter();
     TreeRecordWriter(const TreeRecordWriter&) = delete;
     TreeRecordWriter& operator=(const TreeRecordWriter&) = delete;
@@ -61,6 +73,7 @@ public:
 
 private:
     void writeLine(const std::string& line);
+    JournalSyncer& syncer_;
     int fd_ = -1;
 };
 

@@ -1,12 +1,11 @@
-// What a journaled run must wait for the disk, on the file system of KORVANE_BENCH_DIR (default:
-// the temporary folder): the least a run with a journal can take beyond the renames themselves.
-// - the journal's record synced (fdatasync) alone, as before the first step where nothing else
-//   was written;
-// - the journals' folder synced (fsync) after a journal was put in place there by rename;
-// - the journal's last sync at the end of a run of N renames in another folder of the same file
-//   system: on ext4 it commits the file system's journal, the renames' changes with it.
-// Each figure is the sync alone, timed around the call; what comes before it is not timed.
-// Run with --benchmark_repetitions=N --benchmark_report_aggregates_only=true for min and median.
+// The ways to put a pass's journals on the disk together, on the disk of the temporary folder:
+// - one fdatasync after another (what a pass did first);
+// - fdatasync from several threads at once, which lets the file system commit them together;
+// - one syncfs of the journals' file system, which also writes out every other dirty file there.
+// Each round makes `journals` new files of a journal's size, written and not synced, as a pass
+// of a tree run finds them, then syncs them (and their folder) the chosen way. The "_otherDirt"
+// runs also leave a file of another program's, 16 MiB written and not synced, on the same disk:
+// a syncfs waits for it, a file's own sync does not.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,151 +14,142 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-// A temporary folder for one benchmark, removed with everything in it at the end.
-class SyncFolder {
+enum class Way { oneAfterAnother, threads, syncfs };
+
+class Folder {
 public:
-    SyncFolder() {
-        const char* where = std::getenv("KORVANE_BENCH_DIR");
-        const fs::path base =
-            where != nullptr && *where != '\0' ? fs::path(where) : fs::temp_directory_path();
-        std::string pattern = (base / "korvane-sync-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder in " + base.string());
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "korvane-bench-sync-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary folder");
         }
         path_ = pattern;
     }
-    ~SyncFolder() {
+    ~Folder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
-    SyncFolder(const SyncFolder&) = delete;
-    SyncFolder& operator=(const SyncFolder&) = delete;
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
 };
 
-// About one B record: a step's number, both names in hex, the file's identity and a CRC.
-const std::string kRecord = "B 17 rename " + std::string(60, 'd') + ' ' + std::string(44, '5') +
-                            " 65024 5767527 100 1798917612 123456789 0badf00d\n";
-
 void writeAll(int fd, const std::string& bytes) {
     if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        throw std::runtime_error("write failed");
+        throw std::runtime_error("cannot write");
     }
 }
 
-double seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
+void syncEach(const std::vector<int>& fds, std::size_t from, std::size_t step) {
+    for (std::size_t i = from; i < fds.size(); i += step) {
+        ::fdatasync(fds[i]);
+    }
 }
 
-void BM_JournalRecordSynced(benchmark::State& state) {
-    const SyncFolder folder;
-    const int fd = ::open(folder.file("run.journal").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+void syncTogether(benchmark::State& state, Way way) {
+    const auto journals = static_cast<std::size_t>(state.range(0));
+    const bool otherDirt = state.range(1) != 0;
+    constexpr std::size_t kThreads = 8;
+    const std::string record(120, 'B');  // about one step's record
+    std::string journal;
+    for (int i = 0; i < 100; ++i) {  // a folder of 100 files
+        journal += record + "\n";
+    }
+    const std::string dirt(16U << 20U, 'x');
+    Folder folder;
+    int round = 0;
     for (auto _ : state) {
-        writeAll(fd, kRecord);
-        const auto t0 = Clock::now();
-        if (::fdatasync(fd) != 0) {
-            state.SkipWithError("fdatasync failed");
+        state.PauseTiming();
+        std::vector<int> fds;
+        for (std::size_t i = 0; i < journals; ++i) {
+            const std::string path = folder.path() + "/" + std::to_string(round) + "-" + std::to_string(i);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            writeAll(fd, journal);
+            fds.push_back(fd);
         }
-        state.SetIterationTime(seconds(Clock::now() - t0));
-    }
-    ::close(fd);
-}
-
-void BM_JournalsFolderSynced(benchmark::State& state) {
-    const SyncFolder folder;
-    const int dir = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int n = 0;
-    for (auto _ : state) {
-        // A journal written and synced under a temporary name, then put in place.
-        const std::string temporary = folder.file("run.journal.tmp");
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        writeAll(fd, kRecord);
-        ::fdatasync(fd);
-        ::close(fd);
-        ::rename(temporary.c_str(), folder.file("run" + std::to_string(n++ % 2) + ".journal").c_str());
-        const auto t0 = Clock::now();
-        if (::fsync(dir) != 0) {
-            state.SkipWithError("fsync failed");
+        if (otherDirt) {
+            const std::string path = folder.path() + "/other-" + std::to_string(round);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            writeAll(fd, dirt);
+            ::close(fd);
         }
-        state.SetIterationTime(seconds(Clock::now() - t0));
-    }
-    ::close(dir);
-}
+        ++round;
+        state.ResumeTiming();
 
-void BM_LastSyncAfterRenames(benchmark::State& state) {
-    const auto renames = static_cast<int>(state.range(0));
-    const SyncFolder folder;
-    fs::create_directory(folder.file("files"));
-    const int files = ::open(folder.file("files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; i < renames; ++i) {
-        const int fd =
-            ::openat(files, ("Файл " + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ::close(fd);
-    }
-    ::syncfs(files);
-    const int journal =
-        ::open(folder.file("run.journal").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool latin = false;
-    for (auto _ : state) {
-        // The run's renames and its records, all in the page cache, as at a run's end.
-        for (int i = 0; i < renames; ++i) {
-            const std::string cyrillic = "Файл " + std::to_string(i);
-            const std::string transliterated = "Fayl " + std::to_string(i);
-            const std::string& from = latin ? transliterated : cyrillic;
-            const std::string& to = latin ? cyrillic : transliterated;
-            if (::renameat(files, from.c_str(), files, to.c_str()) != 0) {
-                state.SkipWithError("rename failed");
+        switch (way) {
+            case Way::oneAfterAnother:
+                syncEach(fds, 0, 1);
+                break;
+            case Way::threads: {
+                const std::size_t count = std::min(kThreads, fds.size());
+                std::vector<std::thread> threads;
+                for (std::size_t t = 1; t < count; ++t) {
+                    threads.emplace_back(syncEach, std::cref(fds), t, count);
+                }
+                syncEach(fds, 0, count);
+                for (std::thread& thread : threads) {
+                    thread.join();
+                }
+                break;
             }
-            writeAll(journal, kRecord);
+            case Way::syncfs:
+                ::syncfs(fds.front());
+                break;
         }
-        latin = !latin;
-        const auto t0 = Clock::now();
-        if (::fdatasync(journal) != 0) {
-            state.SkipWithError("fdatasync failed");
+        const int dir = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(dir);
+        ::close(dir);
+
+        state.PauseTiming();
+        for (const int fd : fds) {
+            ::close(fd);
         }
-        state.SetIterationTime(seconds(Clock::now() - t0));
+        // What is left of the round is synced outside the timing, so that no round pays for
+        // the one before it.
+        const int top = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::syncfs(top);
+        ::close(top);
+        state.ResumeTiming();
     }
-    ::close(journal);
-    ::close(files);
+    state.counters["journals"] = static_cast<double>(journals);
 }
 
-double least(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
+void BM_syncJournals_oneAfterAnother(benchmark::State& state) {
+    syncTogether(state, Way::oneAfterAnother);
+}
+void BM_syncJournals_threads(benchmark::State& state) {
+    syncTogether(state, Way::threads);
+}
+void BM_syncJournals_syncfs(benchmark::State& state) {
+    syncTogether(state, Way::syncfs);
 }
 
-BENCHMARK(BM_JournalRecordSynced)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", least);
-BENCHMARK(BM_JournalsFolderSynced)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", least);
-BENCHMARK(BM_LastSyncAfterRenames)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20)
-    ->ComputeStatistics("min", least);
+void shapes(benchmark::internal::Benchmark* bench) {
+    for (const int otherDirt : {0, 1}) {
+        for (const int journals : {1, 4, 16, 64}) {
+            bench->Args({journals, otherDirt});
+        }
+    }
+    bench->ArgNames({"journals", "otherDirt"})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
+}
+
+BENCHMARK(BM_syncJournals_oneAfterAnother)->Apply(shapes);
+BENCHMARK(BM_syncJournals_threads)->Apply(shapes);
+BENCHMARK(BM_syncJournals_syncfs)->Apply(shapes);
 
 }  // namespace
-}  // namespace korvane
 
 BENCHMARK_MAIN();

@@ -21,12 +21,17 @@ inline constexpr std::chrono::milliseconds kMostUnsyncedTime{50};
 
 // Keeps the journals of a run that goes through many folders, one journal each, synced from a
 // thread of its own: every kMostUnsyncedTime it syncs each journal written since its last pass,
-// and the folder of the journals when one was put in place, so the run never waits for the
-// disk and a system crash still loses at most the records of about that last stretch. A
-// journal handed to it is closed by it, once synced after its last record; it also looks at
-// the files the last steps of an ended journal made, writes their D records, and removes the
-// journals that new ones replaced (or that a run kept aside and no longer needs), all off the
-// run's own thread.
+// from several threads at once so that they share the file system's commits, and the folder of
+// the journals, once, when one was put in place, so the run never waits for the disk and a
+// system crash still loses at most the records of about that last stretch. A journal handed to
+// it is closed by it, once synced after its last record; it also looks at the files the last
+// steps of an ended journal made, writes their D records, and removes the journals that new
+// ones replaced (or that a run kept aside and no longer needs), all off the run's own thread.
+//
+// It also keeps synced the records that name the run's journals as they come (a tree run's,
+// batch/tree_record.h), each pass syncing them before any journal: a line written before a
+// journal was handed over is on the disk before that journal is known synced, so that no
+// journal is synced ahead of the record line that names it.
 class JournalSyncer {
 public:
     JournalSyncer();
@@ -35,11 +40,21 @@ public:
     JournalSyncer(const JournalSyncer&) = delete;
     JournalSyncer& operator=(const JournalSyncer&) = delete;
 
-    // Syncs what is left, closes every journal handed to it and ends its thread; call it once
-    // every journal handed to it has ended. Returns the errno of the first sync that failed,
-    // in any pass, the last included, else 0: a run whose journals are not all on the disk
-    // cannot be sure to be taken back after a system crash, and must say so.
+    // Syncs what is left, closes every journal and record handed to it and ends its thread;
+    // call it once every journal handed to it has ended. Returns the errno of the first sync
+    // that failed, of a journal or a record, in any pass, the last included, else 0: a run
+    // whose journals are not all on the disk cannot be sure to be taken back after a system
+    // crash, and must say so.
     int stop();
+
+    // A record open for appending at `fd`, written by its owner as the run goes and synced
+    // first in every pass from now on; the journals' folder, where it lives, is synced at the
+    // next pass. A record whose sync fails is said by stop(), but fails no step: each journal
+    // still takes its own folder's run back.
+    void addRecord(int fd);
+    // Its owner is done writing it: it is synced once more and closed, by the next pass (at
+    // once when the syncer has stopped already, a failure then said by stop() called again).
+    void releaseRecord(int fd);
 
 private:
     friend class RunJournal;
@@ -64,15 +79,23 @@ private:
     void pass();
     void work();
 
+    struct Record {
+        int fd;
+        bool released = false;
+    };
+
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Journal> journals_;
+    std::vector<Record> records_;
     std::vector<std::string> replaced_;
     std::vector<std::pair<std::string, FileIdentity>> kept_;
     bool folderChanged_ = false;
     bool stopping_ = false;
-    int error_ = 0;
-    std::string folder_;  // the journals' folder
+    bool stopped_ = false;          // the last pass is over: nothing handed over now is synced by it
+    int error_ = 0;                 // the first failed sync of a journal: the steps to come fail
+    int recordError_ = 0;           // the first failed sync of a record
+    std::string folder_;            // the journals' folder
     JournalFolderPass folderPass_;  // the run's folders check and read the journals' folder once
     std::thread thread_;
 };

@@ -9,6 +9,7 @@
 #include "batch/folder_run.h"
 #include "batch/tree_candidates.h"
 #include "batch/tree_record.h"
+#include "journal/journal_syncer.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/progress_on_window.h"
 #include "ui/main/run_batch.h"
@@ -33,6 +34,9 @@ void RunTreeOnWindow(frmMain& window) {
     }
 
     ProgressOnWindow progress(window);
+    // Keeps the record and every folder's journal synced off this thread, made with the record;
+    // both end before it.
+    std::optional<JournalSyncer> syncer;
     std::unique_ptr<TreeRecordWriter> record;  // made at the first file step
     TreeFolder* runFolder = nullptr;           // the folder of the run in hand
     std::unique_ptr<FolderRun> run;
@@ -56,12 +60,14 @@ void RunTreeOnWindow(frmMain& window) {
         if (folder != runFolder || !run) {
             endFolder();
             if (!record) {
-                record = std::make_unique<TreeRecordWriter>(top);
+                syncer.emplace();
+                record = std::make_unique<TreeRecordWriter>(top, *syncer);
             }
             runFolder = folder;
             plannedUpTo = 0;
             record->starting(folder->path);
-            run = std::make_unique<FolderRun>(openListedFolder(folder->path, folder->identity));
+            run = std::make_unique<FolderRun>(openListedFolder(folder->path, folder->identity),
+                                              RunJournaling{true, &*syncer});
         }
         return *run;
     };
@@ -128,6 +134,14 @@ void RunTreeOnWindow(frmMain& window) {
     ops.closeProgress = [&] {
         endFolder();
         record.reset();
+        // Every journal and the record are on the disk, or the user hears that Undo may not
+        // find them after a crash.
+        if (syncer) {
+            if (const int error = syncer->stop()) {
+                endFailures.push_back(journalWriteFailure(error));
+            }
+            syncer.reset();
+        }
         progress.close();
     };
     // The file steps take the row's own names in its own folder.
