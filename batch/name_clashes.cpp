@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/text.h"
+
 namespace korvane {
 namespace {
 
@@ -91,19 +93,40 @@ std::vector<NameClashes::Slot> NameClashes::addProposals(const std::vector<std::
         appendFoldedName(keys_, text, folding_);  // unfolded: the bytes as the name will be written
         ends.push_back(static_cast<std::uint32_t>(keys_.size()));
     }
+    return countKeys(first, ends);
+}
+
+std::vector<NameClashes::Slot> NameClashes::addProposalsUtf8(const std::vector<std::string_view>& proposed) {
+    std::vector<std::uint32_t> ends;
+    ends.reserve(proposed.size());
+    const std::size_t first = keys_.size();
+    std::u32string text;
+    for (const std::string_view utf8 : proposed) {
+        if (folding_.any()) {
+            text = fromUtf8(utf8);
+            appendFoldedName(keys_, text, folding_);
+        } else {
+            keys_.append(utf8);  // unfolded, a key is the name's bytes
+        }
+        ends.push_back(static_cast<std::uint32_t>(keys_.size()));
+    }
+    return countKeys(first, ends);
+}
+
+std::vector<NameClashes::Slot> NameClashes::countKeys(std::size_t first, const std::vector<std::uint32_t>& ends) {
     beyondAscii_ = beyondAscii_ || !isAscii(std::string_view(keys_).substr(first));
     std::vector<std::size_t> hashes;
-    hashes.reserve(proposed.size());
+    hashes.reserve(ends.size());
     auto at = static_cast<std::uint32_t>(first);
     for (const std::uint32_t end : ends) {
         hashes.push_back(hashOf(std::string_view(keys_).substr(at, end - at)));
         at = end;
     }
-    while (2 * (slots_.size() + proposed.size()) > table_.size()) {
+    while (2 * (slots_.size() + ends.size()) > table_.size()) {
         grow();  // before the places ahead are fetched
     }
     std::vector<Slot> slots;
-    slots.reserve(proposed.size());
+    slots.reserve(ends.size());
     at = static_cast<std::uint32_t>(first);
     for (std::size_t i = 0; i < ends.size(); ++i) {
         if (i + kAhead < ends.size()) {
@@ -150,7 +173,7 @@ void NameClashes::addEntries(const std::vector<const NameList*>& entries) {
         looked.clear();
         std::size_t at = 0;
         for (std::size_t i = 0; i < list->size(); ++i) {
-            const std::string_view raw = (*list)[i].raw;
+            const std::string_view raw = list->raw(i);
             std::string_view key = raw;  // unfolded, an entry's name is its bytes
             if (folding_.any()) {
                 key = std::string_view(batch_).substr(at, ends[i] - at);

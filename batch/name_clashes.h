@@ -32,6 +32,8 @@ public:
 
     // Counts proposed names (as they will be written, the UTF-8 of each); their slots.
     std::vector<Slot> addProposals(const std::vector<std::u32string_view>& proposed);
+    // The same, each name given as its UTF-8.
+    std::vector<Slot> addProposalsUtf8(const std::vector<std::string_view>& proposed);
     // Counts the folder's entries under the names proposed so far. The lists are kept by
     // address, to look later proposals up in: they must outlive these counts (up to the next
     // reset), and are read as they stand when a proposal is added.
@@ -71,6 +73,9 @@ private:
     std::string_view keyOf(const SlotData& slot) const {
         return std::string_view(keys_).substr(slot.keyAt, slot.keyLength);
     }
+    // Counts the proposals whose keys lie in keys_ from `first` on, each ending at its
+    // `ends`; their slots.
+    std::vector<Slot> countKeys(std::size_t first, const std::vector<std::uint32_t>& ends);
     // The slot of `key`, or kNoSlot.
     Slot find(std::string_view key, std::size_t hash) const;
     // The slot of the key at keys_[at, at + length), made if new (the key's bytes are then

@@ -12,7 +12,7 @@ FolderReadAhead::FolderReadAhead(std::string folder)
     try {
         worker_ = std::thread([this] {
             try {
-                listing_ = listFolder(folder_, collation_);
+                listing_ = listFolder(folder_, collation_, NameTexts::onDemand);
             } catch (...) {
                 // Nothing to hand over: the start-up step reads the folder itself and reports
                 // the failure as it always does.
