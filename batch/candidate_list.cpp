@@ -168,12 +168,8 @@ void CandidateList::findClashes(const std::vector<const NameList*>& entries, Cas
                                 NameLimit limit) {
     nameLimit_ = limit;
     clashes_.reset(folding, rows_.size());
-    std::vector<std::string_view> proposed;
-    proposed.reserve(rows_.size());
-    for (const Row& r : rows_) {
-        proposed.push_back(proposalOf(r));
-    }
-    const std::vector<NameClashes::Slot> slots = clashes_.addProposalsUtf8(proposed);
+    const std::vector<NameClashes::Slot> slots =
+        clashes_.addProposalsUtf8(rows_.size(), [this](std::size_t i) { return proposalOf(rows_[i]); });
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].slot = slots[i];
     }

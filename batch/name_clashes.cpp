@@ -31,6 +31,7 @@ void NameClashes::reset(CaseFolding folding, std::size_t expected) {
     folding_ = folding;
     keys_.clear();
     raws_.clear();
+    firstEntries_.clear();
     slots_.clear();
     entries_.clear();
     beyondAscii_ = false;
@@ -62,7 +63,7 @@ NameClashes::Slot NameClashes::slotOfKeyAt(std::uint32_t at, std::uint32_t lengt
         grow();
     }
     const auto slot = static_cast<Slot>(slots_.size());
-    slots_.push_back({hash, at, length, 0, 0, 0, 0});
+    slots_.push_back({at, length, 0, 0});
     place(hash, slot);
     return slot;
 }
@@ -79,7 +80,7 @@ void NameClashes::place(std::size_t hash, Slot slot) {
 void NameClashes::grow() {
     table_.assign(table_.size() * 2, Place{0, 0});
     for (Slot slot = 0; slot < slots_.size(); ++slot) {
-        place(slots_[slot].hash, slot);
+        place(hashOf(keyOf(slots_[slot])), slot);
     }
 }
 
@@ -96,55 +97,49 @@ std::vector<NameClashes::Slot> NameClashes::addProposals(const std::vector<std::
     return countKeys(first, ends);
 }
 
-std::vector<NameClashes::Slot> NameClashes::addProposalsUtf8(const std::vector<std::string_view>& proposed) {
-    std::vector<std::uint32_t> ends;
-    ends.reserve(proposed.size());
-    const std::size_t first = keys_.size();
-    std::u32string text;
-    for (const std::string_view utf8 : proposed) {
-        if (folding_.any()) {
-            text = fromUtf8(utf8);
-            appendFoldedName(keys_, text, folding_);
-        } else {
-            keys_.append(utf8);  // unfolded, a key is the name's bytes
-        }
-        ends.push_back(static_cast<std::uint32_t>(keys_.size()));
+void NameClashes::appendKeyOfUtf8(std::string_view utf8) {
+    if (folding_.any()) {
+        key32_ = fromUtf8(utf8);
+        appendFoldedName(keys_, key32_, folding_);
+    } else {
+        keys_.append(utf8);  // unfolded, a key is the name's bytes
     }
-    return countKeys(first, ends);
 }
 
 std::vector<NameClashes::Slot> NameClashes::countKeys(std::size_t first, const std::vector<std::uint32_t>& ends) {
     beyondAscii_ = beyondAscii_ || !isAscii(std::string_view(keys_).substr(first));
-    std::vector<std::size_t> hashes;
-    hashes.reserve(ends.size());
-    auto at = static_cast<std::uint32_t>(first);
-    for (const std::uint32_t end : ends) {
-        hashes.push_back(hashOf(std::string_view(keys_).substr(at, end - at)));
-        at = end;
-    }
     while (2 * (slots_.size() + ends.size()) > table_.size()) {
         grow();  // before the places ahead are fetched
     }
+    const auto keyAt = [&](std::size_t i) {
+        const std::uint32_t at = i == 0 ? static_cast<std::uint32_t>(first) : ends[i - 1];
+        return std::string_view(keys_).substr(at, ends[i] - at);
+    };
+    // The hashes of the keys from here to kAhead ahead, in turn, so that the place of a key
+    // ahead is fetched while a key is looked up.
+    std::size_t ahead[kAhead] = {};
+    for (std::size_t i = 0; i < kAhead && i < ends.size(); ++i) {
+        ahead[i] = hashOf(keyAt(i));
+    }
     std::vector<Slot> slots;
     slots.reserve(ends.size());
-    at = static_cast<std::uint32_t>(first);
     for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::size_t hash = ahead[i % kAhead];
         if (i + kAhead < ends.size()) {
-            __builtin_prefetch(&table_[hashes[i + kAhead] & (table_.size() - 1)]);
+            ahead[i % kAhead] = hashOf(keyAt(i + kAhead));
+            __builtin_prefetch(&table_[ahead[i % kAhead] & (table_.size() - 1)]);
         }
-        const Slot slot = slotOfKeyAt(at, ends[i] - at, hashes[i]);
+        const std::uint32_t at = i == 0 ? static_cast<std::uint32_t>(first) : ends[i - 1];
+        const Slot slot = slotOfKeyAt(at, ends[i] - at, hash);
         ++slots_[slot].proposals;
         slots.push_back(slot);
-        at = ends[i];
     }
     return slots;
 }
 
 void NameClashes::countEntry(Slot slot, std::string_view raw) {
-    SlotData& data = slots_[slot];
-    if (data.entries++ == 0) {
-        data.rawAt = static_cast<std::uint32_t>(raws_.size());
-        data.rawLength = static_cast<std::uint32_t>(raw.size());
+    if (slots_[slot].entries++ == 0) {
+        firstEntries_[slot] = {static_cast<std::uint32_t>(raws_.size()), static_cast<std::uint32_t>(raw.size())};
         raws_.append(raw);
     }
 }
@@ -244,8 +239,9 @@ NameClashes::Slot NameClashes::slotOfEntry(NameView entry) const {
 }
 
 std::string_view NameClashes::entryRaw(Slot slot) const {
-    const SlotData& data = slots_[slot];
-    return std::string_view(raws_).substr(data.rawAt, data.rawLength);
+    const auto found = firstEntries_.find(slot);
+    return found == firstEntries_.end() ? std::string_view()
+                                        : std::string_view(raws_).substr(found->second.at, found->second.length);
 }
 
 bool NameClashes::names(Slot slot, NameView original) const {

@@ -1,5 +1,7 @@
 #include "names/folder_read_ahead.h"
 
+#include <malloc.h>
+
 #include <system_error>
 #include <utility>
 
@@ -32,6 +34,7 @@ FolderReadAhead::~FolderReadAhead() {
 std::optional<FolderListing> FolderReadAhead::take(const std::string& folder) {
     if (worker_.joinable()) {
         worker_.join();
+        malloc_trim(0);
     }
     std::optional<FolderListing> listing = std::exchange(listing_, std::nullopt);
     if (!listing || folder != folder_) {
