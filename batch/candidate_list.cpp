@@ -1,6 +1,8 @@
 #include "batch/candidate_list.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 #include "batch/proposal.h"
 #include "core/failure.h"
@@ -14,6 +16,7 @@ namespace korvane {
 
 void CandidateList::clear() {
     texts_.clear();
+    keptTexts_.clear();
     raws_.clear();
     proposals_.clear();
     rows_.clear();
@@ -66,12 +69,17 @@ void CandidateList::append(NameView original, std::u32string_view proposed) {
 
 void CandidateList::appendUtf8(NameView original, std::string_view proposedUtf8) {
     checkedAdd16(size(), 1);  // a 32768th row is an overflow
+    if (original.raw.size() > std::numeric_limits<std::uint16_t>::max()) {
+        throw std::length_error("a file name longer than any file system's");
+    }
     Row row;
-    row.raw = {static_cast<std::uint32_t>(raws_.size()), static_cast<std::uint32_t>(original.raw.size())};
+    row.rawAt = static_cast<std::uint32_t>(raws_.size());
+    row.rawLength = static_cast<std::uint16_t>(original.raw.size());
     raws_.append(original.raw);
     row.textKept = !rawIsUtf8Text(original);
     if (row.textKept) {
-        row.original = {static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(original.text.size())};
+        keptTexts_.push_back({size(), {static_cast<std::uint32_t>(texts_.size()),
+                                       static_cast<std::uint32_t>(original.text.size())}});
         texts_.append(original.text);
     }
     row.proposed = appendProposal(proposedUtf8);
@@ -98,21 +106,28 @@ NameReading CandidateList::reading(int row) const {
     return has(row) ? rowAt(row).reading : NameReading{};
 }
 
+std::u32string_view CandidateList::keptTextOf(int row) const {
+    const auto kept = std::lower_bound(keptTexts_.begin(), keptTexts_.end(), row,
+                                       [](const KeptText& k, int r) { return k.row < r; });
+    return textOf(kept->text);
+}
+
 std::u32string CandidateList::originalText(int row) const {
     if (!has(row)) {
         return {};
     }
     const Row& r = rowAt(row);
-    return r.textKept ? std::u32string(textOf(r.original)) : fromUtf8(rawOf(r));
+    return r.textKept ? std::u32string(keptTextOf(row)) : fromUtf8(rawOf(r));
 }
 
 std::u32string_view CandidateList::originalTextIfNotRaw(int row) const {
-    return has(row) && rowAt(row).textKept ? textOf(rowAt(row).original) : std::u32string_view();
+    return has(row) && rowAt(row).textKept ? keptTextOf(row) : std::u32string_view();
 }
 
-NameView CandidateList::originalOf(const Row& r, std::u32string& scratch) const {
+NameView CandidateList::originalOf(int row, std::u32string& scratch) const {
+    const Row& r = rowAt(row);
     if (r.textKept) {
-        return {rawOf(r), textOf(r.original), r.reading};
+        return {rawOf(r), keptTextOf(row), r.reading};
     }
     scratch = fromUtf8(rawOf(r));
     return {rawOf(r), scratch, r.reading};
@@ -193,7 +208,7 @@ CandidateList::Clash CandidateList::clash(int row) const {
     // The entry of that name may be the row's own file: a proposal that keeps the name.
     if (clashes_.entries(r.slot) > 0) {
         std::u32string scratch;
-        const int own = clashes_.names(r.slot, originalOf(r, scratch)) ? 1 : 0;
+        const int own = clashes_.names(r.slot, originalOf(row, scratch)) ? 1 : 0;
         clash.withEntry = clashes_.entries(r.slot) > own;
     }
     return clash;

@@ -110,32 +110,39 @@ private:
         std::uint32_t length = 0;
     };
     struct Row {
-        Span original;  // in texts_, where textKept
-        Span raw;
-        Span proposed;  // in proposals_
+        std::uint32_t rawAt = 0;  // in raws_
+        std::uint16_t rawLength = 0;  // a name is at most 255 bytes on Linux
         NameReading reading;
+        Span proposed;  // in proposals_
+        NameClashes::Slot slot = 0;  // the proposal's name, once clashes are found
         bool checked = true;
         bool garbled = false;
-        bool textKept = false;  // else the original's text is the UTF-8 of its bytes
-        NameClashes::Slot slot = 0;  // the proposal's name, once clashes are found
+        bool textKept = false;  // in keptTexts_; else the original's text is the UTF-8 of its bytes
+    };
+    // The text of a row's original that is not its bytes' UTF-8, in texts_.
+    struct KeptText {
+        int row;
+        Span text;
     };
     const Row& rowAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     Row& checkedRow(int row);
     std::u32string_view textOf(Span span) const {
         return std::u32string_view(texts_).substr(span.at, span.length);
     }
-    std::string_view rawOf(const Row& r) const { return std::string_view(raws_).substr(r.raw.at, r.raw.length); }
+    std::string_view rawOf(const Row& r) const { return std::string_view(raws_).substr(r.rawAt, r.rawLength); }
+    // The kept text of the original of `row`, whose text is kept.
+    std::u32string_view keptTextOf(int row) const;
     std::string_view proposalOf(const Row& r) const {
         return std::string_view(proposals_).substr(r.proposed.at, r.proposed.length);
     }
     // The row's original as the clash table compares it; its text may be decoded into
     // `scratch`.
-    NameView originalOf(const Row& r, std::u32string& scratch) const;
-    void appendRow(NameView original, Row row);
+    NameView originalOf(int row, std::u32string& scratch) const;
     Span appendProposal(std::string_view utf8);
     void reclaimReplacedProposals();
 
     std::u32string texts_;
+    std::vector<KeptText> keptTexts_;  // in the order of their rows
     std::string raws_;
     std::string proposals_;
     std::vector<Row> rows_;
