@@ -78,8 +78,9 @@ void CandidateList::appendUtf8(NameView original, std::string_view proposedUtf8)
     raws_.append(original.raw);
     row.textKept = !rawIsUtf8Text(original);
     if (row.textKept) {
-        keptTexts_.push_back({size(), {static_cast<std::uint32_t>(texts_.size()),
-                                       static_cast<std::uint32_t>(original.text.size())}});
+        keptTexts_.push_back(
+            {size(),
+             {static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(original.text.size())}});
         texts_.append(original.text);
     }
     row.proposed = appendProposal(proposedUtf8);

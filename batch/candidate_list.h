@@ -110,10 +110,10 @@ private:
         std::uint32_t length = 0;
     };
     struct Row {
-        std::uint32_t rawAt = 0;  // in raws_
+        std::uint32_t rawAt = 0;      // in raws_
         std::uint16_t rawLength = 0;  // a name is at most 255 bytes on Linux
         NameReading reading;
-        Span proposed;  // in proposals_
+        Span proposed;               // in proposals_
         NameClashes::Slot slot = 0;  // the proposal's name, once clashes are found
         bool checked = true;
         bool garbled = false;
@@ -129,7 +129,9 @@ private:
     std::u32string_view textOf(Span span) const {
         return std::u32string_view(texts_).substr(span.at, span.length);
     }
-    std::string_view rawOf(const Row& r) const { return std::string_view(raws_).substr(r.rawAt, r.rawLength); }
+    std::string_view rawOf(const Row& r) const {
+        return std::string_view(raws_).substr(r.rawAt, r.rawLength);
+    }
     // The kept text of the original of `row`, whose text is kept.
     std::u32string_view keptTextOf(int row) const;
     std::string_view proposalOf(const Row& r) const {

@@ -106,7 +106,8 @@ void NameClashes::appendKeyOfUtf8(std::string_view utf8) {
     }
 }
 
-std::vector<NameClashes::Slot> NameClashes::countKeys(std::size_t first, const std::vector<std::uint32_t>& ends) {
+std::vector<NameClashes::Slot> NameClashes::countKeys(std::size_t first,
+                                                      const std::vector<std::uint32_t>& ends) {
     beyondAscii_ = beyondAscii_ || !isAscii(std::string_view(keys_).substr(first));
     while (2 * (slots_.size() + ends.size()) > table_.size()) {
         grow();  // before the places ahead are fetched
@@ -139,7 +140,8 @@ std::vector<NameClashes::Slot> NameClashes::countKeys(std::size_t first, const s
 
 void NameClashes::countEntry(Slot slot, std::string_view raw) {
     if (slots_[slot].entries++ == 0) {
-        firstEntries_[slot] = {static_cast<std::uint32_t>(raws_.size()), static_cast<std::uint32_t>(raw.size())};
+        firstEntries_[slot] = {static_cast<std::uint32_t>(raws_.size()),
+                               static_cast<std::uint32_t>(raw.size())};
         raws_.append(raw);
     }
 }
@@ -240,8 +242,9 @@ NameClashes::Slot NameClashes::slotOfEntry(NameView entry) const {
 
 std::string_view NameClashes::entryRaw(Slot slot) const {
     const auto found = firstEntries_.find(slot);
-    return found == firstEntries_.end() ? std::string_view()
-                                        : std::string_view(raws_).substr(found->second.at, found->second.length);
+    return found == firstEntries_.end()
+               ? std::string_view()
+               : std::string_view(raws_).substr(found->second.at, found->second.length);
 }
 
 bool NameClashes::names(Slot slot, NameView original) const {

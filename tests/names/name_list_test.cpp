@@ -42,6 +42,16 @@ TEST_P(OnDemandTextsTest, givesEveryNameAsAListThatKeepsItsTexts) {
         EXPECT_EQ(got.reading, expected.reading) << i;
         EXPECT_EQ(onDemand.raw(i), expected.raw) << i;
     }
+    // Iterating gives the same names, a text not kept decoded for its step.
+    std::size_t i = 0;
+    for (const NameView got : onDemand) {
+        ASSERT_LT(i, kept.size());
+        EXPECT_EQ(got.raw, kept[i].raw) << i;
+        EXPECT_EQ(got.text, kept[i].text) << i;
+        EXPECT_EQ(got.reading, kept[i].reading) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, kept.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, OnDemandTextsTest,

@@ -48,6 +48,33 @@ TEST(CandidateList, rowsReadBackAsAppended_checked_withTheOriginalBytes) {
     EXPECT_EQ(list.checkedCount(), 0);
 }
 
+// An original's text is kept only where it is not its bytes' UTF-8; kept or decoded from
+// the bytes, it reads back as the name's text, row by row.
+TEST(CandidateList, everyOriginalReadsBackAsItsText_keptOrDecodedFromItsBytes) {
+    const std::vector<std::string> raws = {
+        "Жук.txt",               // plain UTF-8
+        "\xcc\xfb\xf8\xfc.doc",  // Windows-1251
+        "Кот 😀.txt",             // plain UTF-8 of four bytes a character
+        "a\xFF ж",               // a byte that is no UTF-8
+        "\xD0\xA0\xD1\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt",  // garbled, repaired
+    };
+    CandidateList list;
+    std::vector<std::u32string> texts;
+    std::u32string text;
+    for (const std::string& raw : raws) {
+        const NameView name = nameOf(raw, text);
+        texts.push_back(text);
+        list.append(name, U"x");
+    }
+    for (int row = 0; row < list.size(); ++row) {
+        const std::size_t at = static_cast<std::size_t>(row);
+        EXPECT_EQ(list.originalText(row), texts[at]) << row;
+        EXPECT_EQ(list.originalRaw(row), raws[at]) << row;
+        const bool plain = toUtf8(texts[at]) == raws[at];
+        EXPECT_EQ(list.originalTextIfNotRaw(row), plain ? U"" : texts[at]) << row;
+    }
+}
+
 // A name that still looks garbled after every reading (two garblings in one name) is
 // listed but left unchecked; names read right, in any writing, are checked.
 TEST(CandidateList, aNameThatStillLooksGarbledIsListedUnchecked) {
@@ -181,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, U"Жук.txt"}, {0, U"Жук.txt"}}, {"proposal Жук.txt", "entry Жук.txt, proposal Жук.txt"}},
         ClashCase{"editToAnEntryInAnotherCase_folded", kFullFolding, {},
                   {{"Жук.txt", U"Zhuk.txt"}, {"Кот.txt", U"Kot.txt"}}, {{1, U"жУК.TXT"}}, {"", "entry Жук.txt"}},
+        // Originals whose texts are kept (Windows-1251) given their own names in another case.
+        ClashCase{"editToTheOwnNameOfKeptTexts_folded", kFullFolding, {},
+                  {{"\xcc\xfb\xf8\xfc.doc", U"Mysh.doc"}, {"\xCF\xF0\xE8\xE2\xE5\xF2.doc", U"Privet.doc"}},
+                  {{1, U"пРИВЕТ.DOC"}, {0, U"мышь.DOC"}}, {"", ""}},
         ClashCase{"editAwayAndBack", kNoFolding, {"mysh.doc"}, {{"Мышь.doc", U"mysh.doc"}, {"Мыш.doc", U"mysh.doc"}},
                   {{0, U"mouse.doc"}, {1, U"mysh2.doc"}, {1, U"mouse.doc"}}, {"proposal mouse.doc", "proposal mouse.doc"}}),
     [](const auto& info) { return std::string(info.param.label); });
