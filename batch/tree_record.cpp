@@ -113,12 +113,16 @@ void TreeRecordWriter::writeLine(const std::string& line) {
 }
 
 void TreeRecordWriter::starting(const std::string& folder) {
-    const std::string journal = journalPathFor(folder);
+    std::string journal = journalPathFor(folder);
     writeLine("S " + hexOf(folder) + " " + hexOf(journal) + " " + idText(journalFileId(journal)));
+    startedFolder_ = folder;
+    startedJournal_ = std::move(journal);
 }
 
+// The journal is the one its first line named: the folder's path is looked up once a folder.
 void TreeRecordWriter::ended(const std::string& folder) {
-    writeLine("E " + hexOf(folder) + " " + idText(journalFileId(journalPathFor(folder))));
+    const std::string journal = folder == startedFolder_ ? startedJournal_ : journalPathFor(folder);
+    writeLine("E " + hexOf(folder) + " " + idText(journalFileId(journal)));
 }
 
 std::optional<TreeRecord> readTreeRecord(const std::string& top) {

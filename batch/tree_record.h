@@ -75,6 +75,8 @@ private:
     void writeLine(const std::string& line);
     JournalSyncer& syncer_;
     int fd_ = -1;
+    std::string startedFolder_;   // the folder of the last starting()
+    std::string startedJournal_;  // its journal's path, for its ended()
 };
 
 // The record of the last tree run from `top`; none when there is none. A line cut short at the
