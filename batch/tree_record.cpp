@@ -161,6 +161,11 @@ std::optional<TreeRecord> readTreeRecord(const std::string& top) {
         if (end == std::string::npos) {
             break;  // a line cut short by a kill: the run never went on past it
         }
+        if (text.find('\0', at) < end) {
+            // Bytes a system crash never wrote (the file's length was, not its last lines): the
+            // lines from here on are lost, as the ones a crash cuts off.
+            break;
+        }
         std::istringstream fields(text.substr(at, end - at));
         at = end + 1;
         std::string kind;
