@@ -73,14 +73,15 @@ std::vector<Failure> FolderRun::finish() {
     return failures;
 }
 
-std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const FolderIdentity& listed) {
+std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const FolderIdentity& listed,
+                                               FolderHandle::Sweep sweep) {
     // Checked before the handle sweeps the folder for temporaries: another folder is not
     // touched at all.
     if (!listed.known) {
         return std::make_unique<FolderHandle>(path);
     }
     const int fd = openFolderThatIs(path, listed.device, listed.inode, folderReplacedFailure());
-    return std::make_unique<FolderHandle>(path, fd);
+    return std::make_unique<FolderHandle>(path, fd, sweep);
 }
 
 }  // namespace korvane

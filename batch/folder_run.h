@@ -81,7 +81,10 @@ private:
 // Opens `path`, the folder whose names were read as `listed`: the folder's path resolved once,
 // as the user named it, and the folder opened checked to be the one listed (when `listed` is
 // known). Throws Failure: the OS's when it cannot be opened, folderReplacedFailure() when it is
-// another folder now (one moved in under its path, or a link put there).
-std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const FolderIdentity& listed);
+// another folder now (one moved in under its path, or a link put there). `sweep` as
+// FolderHandle takes it, where the folder is known: a caller that reads the folder at the end
+// of the run with a listing that removes what killed copies left leaves the sweep to it.
+std::unique_ptr<FolderHandle> openListedFolder(const std::string& path, const FolderIdentity& listed,
+                                               FolderHandle::Sweep sweep = FolderHandle::Sweep::now);
 
 }  // namespace korvane

@@ -107,9 +107,7 @@ void CopyAhead::expect(const std::vector<std::pair<std::string, std::string>>& c
 void CopyAhead::write() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
-            return stopping_ || (!toWrite_.empty() && ahead_ < kMostAhead && bytesAhead_ < kMostBytesAhead);
-        });
+        changed_.wait(lock, [&] { return stopping_ || mayWrite(); });
         if (stopping_) {
             return;
         }
@@ -120,6 +118,7 @@ void CopyAhead::write() {
         }
         item->started = true;
         ++ahead_;
+        writing_ = true;
         lock.unlock();
         std::optional<PreparedCopy> copy;
         bool full = false;
@@ -132,6 +131,7 @@ void CopyAhead::write() {
         } catch (...) {
         }
         lock.lock();
+        writing_ = false;
         item->written = true;
         if (full) {
             toWrite_.clear();
@@ -140,19 +140,28 @@ void CopyAhead::write() {
             item->bytes = copy->size();
             bytesAhead_ += item->bytes;
         }
-        if (item->dropped) {
-            continue;  // the copy goes with `copy`
-        }
-        item->copy = std::move(copy);
-        stretch_.push_back(std::move(item));
-        changed_.notify_all();
+        if (!item->dropped) {
+            item->copy = std::move(copy);
+            stretch_.push_back(std::move(item));
+        }                       // else the copy goes with `copy`
+        changed_.notify_all();  // the syncer looks again: a stretch grew, or the writer may be done
     }
+}
+
+bool CopyAhead::mayWrite() const {
+    return !toWrite_.empty() && ahead_ < kMostAhead && bytesAhead_ < kMostBytesAhead;
 }
 
 void CopyAhead::sync() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !stretch_.empty(); });
+        // A stretch is synced once it holds kSyncedAtOnce copies, or once the writer has nothing
+        // more it may write: a sync of a few files costs a commit of the file system as much as
+        // one of many. The writer goes on with the next stretch while one is synced.
+        changed_.wait(lock, [&] {
+            return stopping_ ||
+                   (!stretch_.empty() && (stretch_.size() >= kSyncedAtOnce || (!writing_ && !mayWrite())));
+        });
         if (stopping_) {
             return;
         }

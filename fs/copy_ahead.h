@@ -5,11 +5,13 @@
 // A sync is slow one file at a time (a journal commit each on ext4, a millisecond or more here)
 // and cheap many at once: the file system writes the data of many files in one commit when their
 // syncs arrive together. So the copies a run is about to make are written ahead on a thread of
-// their own; another thread takes all those written so far and syncs them together, several
-// syncs at once, while the next are written; only then is each copy handed to its turn, which
-// just publishes it. A copy whose turn comes before it is ready is waited for; one that was not
-// begun yet, could not be made ahead, or whose source has changed since it was made, is made
-// again in its turn as usual, so every failure is still reported in its own turn.
+// their own; another thread takes those written, once a stretch of them is (or the writer has no
+// more it may write), and syncs them together, several syncs at once, while the next are
+// written; only then is each copy handed to its turn, which just publishes it. (Were each synced
+// as soon as it is written, the run, waiting for the copy in its turn, would keep the writer
+// only one copy ahead, and every sync would be a commit of its own.) A copy whose turn comes before it is
+// ready is waited for; one that was not begun yet, could not be made ahead, or whose source has changed since
+// it was made, is made again in its turn as usual, so every failure is still reported in its own turn.
 //
 // What copies made ahead cost: the descriptors and disk space of at most kMostAhead temporaries
 // and about kMostBytesAhead bytes, given back as they are published or when the run ends. Once
@@ -41,6 +43,9 @@ public:
     // At most so many copies, and about so many bytes, ahead of their turn: the descriptors and
     // disk space of copies not yet published.
     static constexpr std::size_t kMostAhead = 256;
+    // The copies synced together once written, half of those ahead: the other half is written
+    // while they are synced.
+    static constexpr std::size_t kSyncedAtOnce = kMostAhead / 2;
     static constexpr std::int64_t kMostBytesAhead = std::int64_t{64} << 20;
 
     // Copies into the open folder `folderFd`, which outlives this.
@@ -69,6 +74,7 @@ private:
         bool dropped = false;
     };
 
+    bool mayWrite() const;  // whether the writer has a copy it may begin
     void write();
     void sync();
     void syncStretch(std::unique_lock<std::mutex>& lock);
@@ -83,8 +89,9 @@ private:
     std::size_t ahead_ = 0;                       // begun and not taken
     std::int64_t bytesAhead_ = 0;                 // their sizes, once written
     bool stopping_ = false;
-    std::thread writer_;  // writes the copies ahead, one after another
-    std::thread syncer_;  // syncs all those written, together, while the next are written
+    bool writing_ = false;  // the writer is making a copy, with the lock released
+    std::thread writer_;    // writes the copies ahead, one after another
+    std::thread syncer_;    // syncs all those written, together, while the next are written
 };
 
 }  // namespace korvane

@@ -64,33 +64,34 @@ std::vector<std::string> journalFolderChain() {
 // A link is followed, but only one of the user's own: whoever may change a link chooses the
 // folder it leads to.
 std::optional<std::string> distrustOf(const std::string& path, int& error) {
+    // The path in quotes, made once: GCC 12 warns (-Wrestrict, a false positive) on a short
+    // literal put before a string made in place.
+    const std::string quoted = std::string(1, '"').append(shownUtf8(path)).append(1, '"');
     error = 0;
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         error = errno;
         return error == ENOENT ? std::nullopt
-                               : std::optional("\"" + shownUtf8(path) +
-                                               "\" cannot be looked at: " + errnoDescription(error));
+                               : std::optional(quoted + " cannot be looked at: " + errnoDescription(error));
     }
     if (S_ISLNK(status.st_mode)) {
         if (status.st_uid != ::geteuid()) {
-            return "the link \"" + shownUtf8(path) + "\" belongs to another user";
+            return "the link " + quoted + " belongs to another user";
         }
         if (::stat(path.c_str(), &status) != 0) {
             error = errno;
             return error == ENOENT ? std::nullopt
-                                   : std::optional("\"" + shownUtf8(path) +
-                                                   "\" cannot be looked at: " + errnoDescription(error));
+                                   : std::optional(quoted + " cannot be looked at: " + errnoDescription(error));
         }
     }
     if (!S_ISDIR(status.st_mode)) {
-        return "\"" + shownUtf8(path) + "\" is not a folder";
+        return quoted + " is not a folder";
     }
     if (status.st_uid != ::geteuid()) {
-        return "the folder \"" + shownUtf8(path) + "\" belongs to another user";
+        return "the folder " + quoted + " belongs to another user";
     }
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "others can write to the folder \"" + shownUtf8(path) + "\"";
+        return "others can write to the folder " + quoted;
     }
     return std::nullopt;
 }

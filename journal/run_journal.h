@@ -124,6 +124,7 @@ private:
 
     void step(JournalAction action, const std::string& from, const std::string& to);
     void addPlanned(Planned&& step);
+    void index(std::uint64_t order, const Planned& step);
     void dropFirstPlanned();
     bool takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action, const std::string& from,
                      const std::string& to, int& number, FileIdentity& source);
@@ -156,7 +157,10 @@ private:
     bool journaling_ = false;         // the thread is journaling a plan
     std::deque<Planned> planned_;     // journaled steps not yet made, in order
     std::uint64_t plannedFront_ = 1;  // the order of planned_.front(); orders start at 1
-    std::unordered_map<PlannedKey, SameSteps, PlannedKeyHash> plannedByKey_;  // of planned_
+    // The planned steps by key, made at the first step that is not the oldest planned one, and
+    // kept until none is planned: a run that makes its steps in their planned order needs none.
+    std::unordered_map<PlannedKey, SameSteps, PlannedKeyHash> plannedByKey_;
+    bool indexed_ = false;
     std::vector<MadeStep> toLookAt_;  // made planned steps handed over for their D records
     bool stopping_ = false;
     bool finished_ = false;

@@ -166,13 +166,20 @@ std::size_t RunJournal::PlannedKeyHash::operator()(const PlannedKey& key) const 
     return h ^ static_cast<std::size_t>(key.action);
 }
 
-// Adds a journaled step after the planned ones; a step planned twice is found first where it
-// was planned first.
+// Adds a journaled step after the planned ones.
 void RunJournal::addPlanned(Planned&& step) {
     const std::uint64_t order = plannedFront_ + planned_.size();
-    Planned& added = planned_.emplace_back(std::move(step));
+    const Planned& added = planned_.emplace_back(std::move(step));
+    if (indexed_) {
+        index(order, added);
+    }
+}
+
+// Puts the planned step of order `order` in the index, after those of its key before it: a step
+// planned twice is found first where it was planned first.
+void RunJournal::index(std::uint64_t order, const Planned& step) {
     const auto [found, isNew] =
-        plannedByKey_.try_emplace({added.action, added.from, added.to}, SameSteps{order, order});
+        plannedByKey_.try_emplace({step.action, step.from, step.to}, SameSteps{order, order});
     if (!isNew) {
         planned_[found->second.last - plannedFront_].nextSame = order;
         found->second.last = order;
@@ -182,19 +189,25 @@ void RunJournal::addPlanned(Planned&& step) {
 // Drops the oldest planned step, which is the first of its key.
 void RunJournal::dropFirstPlanned() {
     const Planned& first = planned_.front();
-    const auto found = plannedByKey_.find({first.action, first.from, first.to});
-    if (first.nextSame == 0) {
-        plannedByKey_.erase(found);
-    } else {
-        // The key viewed the dropped step's names: it views the next one's from now on.
-        auto node = plannedByKey_.extract(found);
-        const Planned& next = planned_[first.nextSame - plannedFront_];
-        node.key() = {next.action, next.from, next.to};
-        node.mapped().first = first.nextSame;
-        plannedByKey_.insert(std::move(node));
+    if (indexed_) {
+        const auto found = plannedByKey_.find({first.action, first.from, first.to});
+        if (first.nextSame == 0) {
+            plannedByKey_.erase(found);
+        } else {
+            // The key viewed the dropped step's names: it views the next one's from now on.
+            auto node = plannedByKey_.extract(found);
+            const Planned& next = planned_[first.nextSame - plannedFront_];
+            node.key() = {next.action, next.from, next.to};
+            node.mapped().first = first.nextSame;
+            plannedByKey_.insert(std::move(node));
+        }
     }
     planned_.pop_front();
     ++plannedFront_;
+    if (planned_.empty() && indexed_) {
+        plannedByKey_.clear();
+        indexed_ = false;
+    }
 }
 
 // Whether the step was journaled by a plan, and its number; the planned steps before it,
@@ -203,11 +216,24 @@ bool RunJournal::takePlanned(std::unique_lock<std::mutex>& lock, JournalAction a
                              const std::string& from, const std::string& to, int& number,
                              FileIdentity& source) {
     changed_.wait(lock, [this] { return !planned_.empty() || (toJournal_.empty() && !journaling_); });
-    const auto found = plannedByKey_.find({action, from, to});
-    if (found == plannedByKey_.end()) {
+    if (planned_.empty()) {
         return false;
     }
-    const std::uint64_t order = found->second.first;
+    const Planned& oldest = planned_.front();
+    std::uint64_t order = plannedFront_;
+    if (oldest.action != action || oldest.from != from || oldest.to != to) {
+        if (!indexed_) {
+            for (std::size_t i = 0; i < planned_.size(); ++i) {
+                index(plannedFront_ + i, planned_[i]);
+            }
+            indexed_ = true;
+        }
+        const auto found = plannedByKey_.find({action, from, to});
+        if (found == plannedByKey_.end()) {
+            return false;
+        }
+        order = found->second.first;
+    }
     const Planned& taken = planned_[order - plannedFront_];
     number = taken.number;
     source = taken.source;

@@ -216,7 +216,7 @@ std::string notChangedBackMessage(const std::vector<NotChangedBack>& files) {
     std::string text = files.size() == 1 ? "1 file was not changed back:"
                                          : std::to_string(files.size()) + " files were not changed back:";
     for (const NotChangedBack& file : files) {
-        text += "\n" + shown(file.name) + ": " + file.why;
+        text.append(1, '\n').append(shown(file.name)).append(": ").append(file.why);
     }
     return text;
 }

@@ -288,19 +288,27 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
     if (options_.dryRun) {
         // Every name the run could give, counted against every entry of the folder.
         const std::vector<const NameList*> entries = {&listing.files, &listing.subfolders};
-        std::vector<std::u32string> proposals;
+        // The proposals end to end in one buffer, not one string each.
+        std::u32string texts;
+        std::vector<std::size_t> ends;
         for (const NameList* names : entries) {
             if (names == &listing.subfolders && !options_.folders) {
                 break;
             }
             for (const NameView name : *names) {
                 if (propose(name.text, letters_, latin_)) {
-                    proposals.push_back(latin_);
+                    texts += latin_;
+                    ends.push_back(texts.size());
                 }
             }
         }
-        folder.planned.reset(probeCaseFolding(folder.lookFd, entries),
-                             std::vector<std::u32string_view>(proposals.begin(), proposals.end()), entries);
+        std::vector<std::u32string_view> proposals;
+        proposals.reserve(ends.size());
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const std::size_t start = i == 0 ? 0 : ends[i - 1];
+            proposals.push_back(std::u32string_view(texts).substr(start, ends[i] - start));
+        }
+        folder.planned.reset(probeCaseFolding(folder.lookFd, entries), proposals, entries);
     }
     treatEntries(folder, listing.files, EntryType::file);
     // Deepest first: the sub-folders' own contents are done, and every path printed for
@@ -429,16 +437,15 @@ void TreeRun::treatEntry(Folder& folder, NameView name, EntryType type, const st
         failure = caught;
         return options_.stop ? StepAnswer::Abort : StepAnswer::Ignore;
     };
-    const StepEnd end =
-        hidesFile(proposed, raw)
-            ? askOnFailure([] { throw hidingNameFailure(); }, answer)
-        : options_.dryRun ? askOnFailure(
-                                [&] {
-                                    plan(folder, {raw, text}, proposed);
-                                },
-                                answer)
-                          : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
-                                             std::string(raw), proposed, answer);
+    const StepEnd end = hidesFile(proposed, raw) ? askOnFailure([] { throw hidingNameFailure(); }, answer)
+                        : options_.dryRun
+                            ? askOnFailure(
+                                  [&] {
+                                      plan(folder, {raw, text}, proposed);
+                                  },
+                                  answer)
+                            : folder.run->make(options_.copy ? JournalAction::copy : JournalAction::rename,
+                                               std::string(raw), proposed, answer);
     output_.treated(
         {folder.shown, raw, text, proposed, type, failure ? &*failure : nullptr, {}, false, name.reading});
     if (end == StepEnd::aborted) {

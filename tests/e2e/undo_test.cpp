@@ -288,7 +288,7 @@ TEST_P(QuestionInAStretch, undoTakesBackExactlyTheRowsDone) {
     const MidStretchCase& c = GetParam();
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
-        names.push_back((i < 10 ? "0" : "") + std::to_string(i) + " Жук.txt");
+        names.push_back(std::string(i < 10 ? "0" : "").append(std::to_string(i)).append(" Жук.txt"));
     }
     makeCandidates(names);
     std::ofstream(workFile("10 Zhuk.txt")) << "already here";

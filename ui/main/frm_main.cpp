@@ -118,6 +118,9 @@ void frmMain::buildControls(DriveList::DriveSource drives) {
     place(Label1_, "Label1", layout::Label1);
     Label1_->setAlignment(Qt::AlignCenter);
     Label1_->setFont(labelFont());
+    // Its font is loaded now, while the starting folder is still being read, rather than at
+    // the window's first paint.
+    (void)Label1_->fontMetrics().height();
     ListTrans_ = new CheckList(transRows_, true);
     place(ListTrans_, "ListTrans", layout::ListTrans);
     ListTrans_->setAccessibleName(tr("Proposed names"));

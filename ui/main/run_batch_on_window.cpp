@@ -21,12 +21,15 @@ void RunBatchOnWindow(frmMain& window) {
     FolderIdentity listed;  // the folder whose names the rows are
     // The run in the folder: opened at the first file operation, so that a folder that cannot
     // be opened is a failure of that step, asked about like any other. Every rename and copy
-    // goes into its journal, so that Undo can take it back.
+    // goes into its journal, so that Undo can take it back. What killed copies left in the
+    // folder is removed by the file list's re-read that ends every run (listFiles), not by a
+    // read of its own before it.
     std::unique_ptr<FolderRun> run;
     std::vector<Failure> endFailures;
     const auto engine = [&]() -> FolderRun& {
         if (!run) {
-            run = std::make_unique<FolderRun>(openListedFolder(folderPath, listed));
+            run = std::make_unique<FolderRun>(
+                openListedFolder(folderPath, listed, FolderHandle::Sweep::byListing));
         }
         return *run;
     };

@@ -362,7 +362,7 @@ TEST_P(LettersCommandReadOnlyProgramTest, savesTheEditAsTheUsersOwnTable) {
     EXPECT_EQ(dialogs.shown().size(), 1u) << "no message after the input box";
     EXPECT_EQ(readFile(where + "/Letters.txt"), before);
     LatinTexts latins = defaultLatins();
-    latins[kZheRow] = "j";
+    latins[kZheRow] = std::string(1, 'j');
     EXPECT_EQ(readFile(config.file("korvane/Letters.txt")), tableFile(latins));
     EXPECT_EQ(reloadedZhe, U"j") << "the main window reads the user's table from now on";
 }

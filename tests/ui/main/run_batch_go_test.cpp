@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +76,27 @@ TEST_F(GoTest, copyMode_leavesEveryOriginalByteIdentical) {
     EXPECT_EQ(folder_.read("Щука.txt"), "pike");
     EXPECT_EQ(folder_.read("Shchuka.txt"), "pike");
     EXPECT_EQ(rusRows(), (QStringList{"Отчёт.doc", "Щука.txt"}));
+}
+
+// A temporary that a copy killed in another program left after the folder was listed is
+// taken away by the folder's re-read that ends the run, in either mode, and never shown.
+TEST_F(GoTest, aTemporaryAKilledCopyLeftSinceTheListing_isGoneOnceTheRunEnds) {
+    frmMain& w = startWindow();
+    w.show();
+    for (const int copy : {0, 1}) {
+        SCOPED_TRACE(copy);
+        folder_.write(copy == 0 ? "Жук.txt" : "Щука.txt", "x");
+        w.cmdRefresh_Click();
+        folder_.write(".korvane-abandoned123.tmp", "half a copy");
+        w.chkCopy().setValue(copy);
+
+        pressGo(w);
+
+        const std::vector<std::string> left = folder_.entries();
+        EXPECT_EQ(std::count(left.begin(), left.end(), ".korvane-abandoned123.tmp"), 0);
+        EXPECT_EQ(std::count(left.begin(), left.end(), copy == 0 ? "Zhuk.txt" : "Shchuka.txt"), 1);
+        EXPECT_TRUE(dialogs_.shown().empty());
+    }
 }
 
 // A proposed name that already exists is never overwritten: the question appears, over the
