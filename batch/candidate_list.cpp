@@ -1,6 +1,8 @@
 #include "batch/candidate_list.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 #include "batch/proposal.h"
 #include "core/failure.h"
@@ -14,27 +16,29 @@ namespace korvane {
 
 void CandidateList::clear() {
     texts_.clear();
+    keptTexts_.clear();
     raws_.clear();
+    proposals_.clear();
     rows_.clear();
-    liveChars_ = 0;
+    liveBytes_ = 0;
     checkedCount_ = 0;
     clashesFound_ = false;
 }
 
 void CandidateList::reserve(std::size_t rows) {
     // Room for an original and a proposal of the usual length; a longer one grows the
-    // store as it would.
-    constexpr std::size_t kCharsPerRow = std::size_t{2} * 32;
-    constexpr std::size_t kBytesPerRow = 48;  // a Russian letter takes two
+    // store as it would. Room not written to costs no memory.
+    constexpr std::size_t kRawBytesPerRow = 48;  // a Russian letter takes two
+    constexpr std::size_t kProposalBytesPerRow = 32;
     rows_.reserve(rows);
-    texts_.reserve(rows * kCharsPerRow);
-    raws_.reserve(rows * kBytesPerRow);
+    raws_.reserve(rows * kRawBytesPerRow);
+    proposals_.reserve(rows * kProposalBytesPerRow);
 }
 
-CandidateList::Span CandidateList::appendText(std::u32string_view text) {
-    const Span span{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
-    texts_.append(text);
-    liveChars_ += text.size();
+CandidateList::Span CandidateList::appendProposal(std::string_view utf8) {
+    const Span span{static_cast<std::uint32_t>(proposals_.size()), static_cast<std::uint32_t>(utf8.size())};
+    proposals_.append(utf8);
+    liveBytes_ += utf8.size();
     return span;
 }
 
@@ -43,6 +47,7 @@ int CandidateList::fill(const NameList& files, const LetterTable& letters, int l
     reserve(std::min(files.size(), static_cast<std::size_t>(limit)));
     int leftOut = 0;
     std::u32string latin;  // one buffer for every row's Latin name
+    std::string utf8;
     for (const NameView name : files) {
         if (!propose(name.text, letters, latin)) {
             continue;
@@ -51,18 +56,33 @@ int CandidateList::fill(const NameList& files, const LetterTable& letters, int l
             ++leftOut;
             continue;
         }
-        append(name, latin);  // checked, unless it still looks garbled
+        utf8.clear();
+        appendToUtf8(utf8, latin);
+        appendUtf8(name, utf8);  // checked, unless it still looks garbled
     }
     return leftOut;
 }
 
 void CandidateList::append(NameView original, std::u32string_view proposed) {
+    appendUtf8(original, toUtf8(proposed));
+}
+
+void CandidateList::appendUtf8(NameView original, std::string_view proposedUtf8) {
     checkedAdd16(size(), 1);  // a 32768th row is an overflow
+    if (original.raw.size() > std::numeric_limits<std::uint16_t>::max()) {
+        throw std::length_error("a file name longer than any file system's");
+    }
     Row row;
-    row.original = appendText(original.text);
-    row.raw = {static_cast<std::uint32_t>(raws_.size()), static_cast<std::uint32_t>(original.raw.size())};
+    row.rawAt = static_cast<std::uint32_t>(raws_.size());
+    row.rawLength = static_cast<std::uint16_t>(original.raw.size());
     raws_.append(original.raw);
-    row.proposed = appendText(proposed);
+    row.textKept = !rawIsUtf8Text(original);
+    if (row.textKept) {
+        keptTexts_.push_back({size(), {static_cast<std::uint32_t>(texts_.size()),
+                                       static_cast<std::uint32_t>(original.text.size())}});
+        texts_.append(original.text);
+    }
+    row.proposed = appendProposal(proposedUtf8);
     row.reading = original.reading;
     // A name of Russian letters and ASCII alone never looks garbled: the full look is taken
     // only where another character stands.
@@ -78,28 +98,47 @@ bool CandidateList::looksGarbled(int row) const {
     return has(row) && rowAt(row).garbled;
 }
 
-std::string CandidateList::originalRaw(int row) const {
-    if (!has(row)) {
-        return {};
-    }
-    const Row& r = rowAt(row);
-    return raws_.substr(r.raw.at, r.raw.length);
+std::string_view CandidateList::originalBytes(int row) const {
+    return has(row) ? rawOf(rowAt(row)) : std::string_view();
 }
 
 NameReading CandidateList::reading(int row) const {
     return has(row) ? rowAt(row).reading : NameReading{};
 }
 
-std::u32string_view CandidateList::originalText(int row) const {
-    return has(row) ? textOf(rowAt(row).original) : std::u32string_view();
+std::u32string_view CandidateList::keptTextOf(int row) const {
+    const auto kept = std::lower_bound(keptTexts_.begin(), keptTexts_.end(), row,
+                                       [](const KeptText& k, int r) { return k.row < r; });
+    return textOf(kept->text);
 }
 
-std::u32string_view CandidateList::proposed(int row) const {
-    return has(row) ? textOf(rowAt(row).proposed) : std::u32string_view();
+std::u32string CandidateList::originalText(int row) const {
+    if (!has(row)) {
+        return {};
+    }
+    const Row& r = rowAt(row);
+    return r.textKept ? std::u32string(keptTextOf(row)) : fromUtf8(rawOf(r));
 }
 
-std::string CandidateList::proposedUtf8(int row) const {
-    return toUtf8(proposed(row));
+std::u32string_view CandidateList::originalTextIfNotRaw(int row) const {
+    return has(row) && rowAt(row).textKept ? keptTextOf(row) : std::u32string_view();
+}
+
+NameView CandidateList::originalOf(int row, std::u32string& scratch) const {
+    const Row& r = rowAt(row);
+    if (r.textKept) {
+        return {rawOf(r), keptTextOf(row), r.reading};
+    }
+    scratch = fromUtf8(rawOf(r));
+    return {rawOf(r), scratch, r.reading};
+}
+
+std::u32string CandidateList::proposed(int row) const {
+    return has(row) ? fromUtf8(proposalOf(rowAt(row))) : std::u32string();
+}
+
+std::string_view CandidateList::proposedBytes(int row) const {
+    return has(row) ? proposalOf(rowAt(row)) : std::string_view();
 }
 
 bool CandidateList::checked(int row) const {
@@ -123,32 +162,29 @@ void CandidateList::setChecked(int row, bool checked) {
 
 void CandidateList::setProposed(int row, std::u32string_view text) {
     Row& r = checkedRow(row);
-    liveChars_ -= r.proposed.length;
-    if (text.size() <= r.proposed.length) {
-        // Fits where the old text was; the characters left over are reclaimed later.
-        std::copy(text.begin(), text.end(), texts_.begin() + r.proposed.at);
-        r.proposed.length = static_cast<std::uint32_t>(text.size());
-        liveChars_ += text.size();
+    const std::string utf8 = toUtf8(text);
+    liveBytes_ -= r.proposed.length;
+    if (utf8.size() <= r.proposed.length) {
+        // Fits where the old text was; the bytes left over are reclaimed later.
+        std::copy(utf8.begin(), utf8.end(), proposals_.begin() + r.proposed.at);
+        r.proposed.length = static_cast<std::uint32_t>(utf8.size());
+        liveBytes_ += utf8.size();
     } else {
-        r.proposed = appendText(text);
+        r.proposed = appendProposal(utf8);
     }
     if (clashesFound_) {
         clashes_.removeProposal(r.slot);
         r.slot = clashes_.addProposal(text);
     }
-    reclaimReplacedTexts();
+    reclaimReplacedProposals();
 }
 
 void CandidateList::findClashes(const std::vector<const NameList*>& entries, CaseFolding folding,
                                 NameLimit limit) {
     nameLimit_ = limit;
     clashes_.reset(folding, rows_.size());
-    std::vector<std::u32string_view> proposed;
-    proposed.reserve(rows_.size());
-    for (const Row& r : rows_) {
-        proposed.push_back(textOf(r.proposed));
-    }
-    const std::vector<NameClashes::Slot> slots = clashes_.addProposals(proposed);
+    const std::vector<NameClashes::Slot> slots =
+        clashes_.addProposalsUtf8(rows_.size(), [this](std::size_t i) { return proposalOf(rows_[i]); });
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].slot = slots[i];
     }
@@ -167,13 +203,12 @@ CandidateList::Clash CandidateList::clash(int row) const {
     }
     const Row& r = rowAt(row);
     Clash clash;
-    clash.unfit =
-        unfitName(proposedUtf8(row), std::string_view(raws_).substr(r.raw.at, r.raw.length), nameLimit_);
+    clash.unfit = unfitName(proposalOf(r), rawOf(r), nameLimit_);
     clash.withProposal = clashes_.proposals(r.slot) > 1;
     // The entry of that name may be the row's own file: a proposal that keeps the name.
     if (clashes_.entries(r.slot) > 0) {
-        const std::string raw = originalRaw(row);
-        const int own = clashes_.names(r.slot, {raw, textOf(r.original)}) ? 1 : 0;
+        std::u32string scratch;
+        const int own = clashes_.names(r.slot, originalOf(row, scratch)) ? 1 : 0;
         clash.withEntry = clashes_.entries(r.slot) > own;
     }
     return clash;
@@ -183,38 +218,34 @@ std::u32string CandidateList::clashingEntry(int row) const {
     return clash(row).withEntry ? decodeFileName(clashes_.entryRaw(rowAt(row).slot)) : std::u32string();
 }
 
-std::u32string_view CandidateList::clashingProposal(int row) const {
+std::u32string CandidateList::clashingProposal(int row) const {
     if (!clash(row).withProposal) {
         return {};
     }
     const NameClashes::Slot slot = rowAt(row).slot;
     for (std::size_t other = 0; other < rows_.size(); ++other) {
         if (static_cast<int>(other) != row && rows_[other].slot == slot) {
-            return textOf(rows_[other].proposed);
+            return fromUtf8(proposalOf(rows_[other]));
         }
     }
     return {};
 }
 
-// Proposals that were replaced leave unused characters behind; once they outweigh the
-// texts in use, the texts are copied afresh, end to end.
-void CandidateList::reclaimReplacedTexts() {
-    constexpr std::size_t kSlack = 4096;
-    if (texts_.size() <= 2 * liveChars_ + kSlack) {
+// Proposals that were replaced leave unused bytes behind; once they outweigh half the
+// proposals in use, the proposals are copied afresh, end to end.
+void CandidateList::reclaimReplacedProposals() {
+    constexpr std::size_t kSlack = 2048;
+    if (proposals_.size() <= liveBytes_ + liveBytes_ / 2 + kSlack) {
         return;
     }
-    std::u32string packed;
-    packed.reserve(liveChars_);
-    const auto move = [&](Span& span) {
-        const auto at = static_cast<std::uint32_t>(packed.size());
-        packed.append(texts_, span.at, span.length);
-        span.at = at;
-    };
+    std::string packed;
+    packed.reserve(liveBytes_);
     for (Row& r : rows_) {
-        move(r.original);
-        move(r.proposed);
+        const auto at = static_cast<std::uint32_t>(packed.size());
+        packed.append(proposals_, r.proposed.at, r.proposed.length);
+        r.proposed.at = at;
     }
-    texts_ = std::move(packed);
+    proposals_ = std::move(packed);
 }
 
 }  // namespace korvane

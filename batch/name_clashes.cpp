@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/text.h"
+
 namespace korvane {
 namespace {
 
@@ -29,6 +31,7 @@ void NameClashes::reset(CaseFolding folding, std::size_t expected) {
     folding_ = folding;
     keys_.clear();
     raws_.clear();
+    firstEntries_.clear();
     slots_.clear();
     entries_.clear();
     beyondAscii_ = false;
@@ -60,7 +63,7 @@ NameClashes::Slot NameClashes::slotOfKeyAt(std::uint32_t at, std::uint32_t lengt
         grow();
     }
     const auto slot = static_cast<Slot>(slots_.size());
-    slots_.push_back({hash, at, length, 0, 0, 0, 0});
+    slots_.push_back({at, length, 0, 0});
     place(hash, slot);
     return slot;
 }
@@ -77,7 +80,7 @@ void NameClashes::place(std::size_t hash, Slot slot) {
 void NameClashes::grow() {
     table_.assign(table_.size() * 2, Place{0, 0});
     for (Slot slot = 0; slot < slots_.size(); ++slot) {
-        place(slots_[slot].hash, slot);
+        place(hashOf(keyOf(slots_[slot])), slot);
     }
 }
 
@@ -91,37 +94,52 @@ std::vector<NameClashes::Slot> NameClashes::addProposals(const std::vector<std::
         appendFoldedName(keys_, text, folding_);  // unfolded: the bytes as the name will be written
         ends.push_back(static_cast<std::uint32_t>(keys_.size()));
     }
-    beyondAscii_ = beyondAscii_ || !isAscii(std::string_view(keys_).substr(first));
-    std::vector<std::size_t> hashes;
-    hashes.reserve(proposed.size());
-    auto at = static_cast<std::uint32_t>(first);
-    for (const std::uint32_t end : ends) {
-        hashes.push_back(hashOf(std::string_view(keys_).substr(at, end - at)));
-        at = end;
+    return countKeys(first, ends);
+}
+
+void NameClashes::appendKeyOfUtf8(std::string_view utf8) {
+    if (folding_.any()) {
+        key32_ = fromUtf8(utf8);
+        appendFoldedName(keys_, key32_, folding_);
+    } else {
+        keys_.append(utf8);  // unfolded, a key is the name's bytes
     }
-    while (2 * (slots_.size() + proposed.size()) > table_.size()) {
+}
+
+std::vector<NameClashes::Slot> NameClashes::countKeys(std::size_t first, const std::vector<std::uint32_t>& ends) {
+    beyondAscii_ = beyondAscii_ || !isAscii(std::string_view(keys_).substr(first));
+    while (2 * (slots_.size() + ends.size()) > table_.size()) {
         grow();  // before the places ahead are fetched
     }
+    const auto keyAt = [&](std::size_t i) {
+        const std::uint32_t at = i == 0 ? static_cast<std::uint32_t>(first) : ends[i - 1];
+        return std::string_view(keys_).substr(at, ends[i] - at);
+    };
+    // The hashes of the keys from here to kAhead ahead, in turn, so that the place of a key
+    // ahead is fetched while a key is looked up.
+    std::size_t ahead[kAhead] = {};
+    for (std::size_t i = 0; i < kAhead && i < ends.size(); ++i) {
+        ahead[i] = hashOf(keyAt(i));
+    }
     std::vector<Slot> slots;
-    slots.reserve(proposed.size());
-    at = static_cast<std::uint32_t>(first);
+    slots.reserve(ends.size());
     for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::size_t hash = ahead[i % kAhead];
         if (i + kAhead < ends.size()) {
-            __builtin_prefetch(&table_[hashes[i + kAhead] & (table_.size() - 1)]);
+            ahead[i % kAhead] = hashOf(keyAt(i + kAhead));
+            __builtin_prefetch(&table_[ahead[i % kAhead] & (table_.size() - 1)]);
         }
-        const Slot slot = slotOfKeyAt(at, ends[i] - at, hashes[i]);
+        const std::uint32_t at = i == 0 ? static_cast<std::uint32_t>(first) : ends[i - 1];
+        const Slot slot = slotOfKeyAt(at, ends[i] - at, hash);
         ++slots_[slot].proposals;
         slots.push_back(slot);
-        at = ends[i];
     }
     return slots;
 }
 
 void NameClashes::countEntry(Slot slot, std::string_view raw) {
-    SlotData& data = slots_[slot];
-    if (data.entries++ == 0) {
-        data.rawAt = static_cast<std::uint32_t>(raws_.size());
-        data.rawLength = static_cast<std::uint32_t>(raw.size());
+    if (slots_[slot].entries++ == 0) {
+        firstEntries_[slot] = {static_cast<std::uint32_t>(raws_.size()), static_cast<std::uint32_t>(raw.size())};
         raws_.append(raw);
     }
 }
@@ -150,7 +168,7 @@ void NameClashes::addEntries(const std::vector<const NameList*>& entries) {
         looked.clear();
         std::size_t at = 0;
         for (std::size_t i = 0; i < list->size(); ++i) {
-            const std::string_view raw = (*list)[i].raw;
+            const std::string_view raw = list->raw(i);
             std::string_view key = raw;  // unfolded, an entry's name is its bytes
             if (folding_.any()) {
                 key = std::string_view(batch_).substr(at, ends[i] - at);
@@ -221,8 +239,9 @@ NameClashes::Slot NameClashes::slotOfEntry(NameView entry) const {
 }
 
 std::string_view NameClashes::entryRaw(Slot slot) const {
-    const SlotData& data = slots_[slot];
-    return std::string_view(raws_).substr(data.rawAt, data.rawLength);
+    const auto found = firstEntries_.find(slot);
+    return found == firstEntries_.end() ? std::string_view()
+                                        : std::string_view(raws_).substr(found->second.at, found->second.length);
 }
 
 bool NameClashes::names(Slot slot, NameView original) const {

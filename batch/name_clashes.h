@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "names/case_folding.h"
@@ -32,6 +33,18 @@ public:
 
     // Counts proposed names (as they will be written, the UTF-8 of each); their slots.
     std::vector<Slot> addProposals(const std::vector<std::u32string_view>& proposed);
+    // The same, for `count` names given as their UTF-8 by `proposal(i)`.
+    template <typename Proposal>
+    std::vector<Slot> addProposalsUtf8(std::size_t count, Proposal&& proposal) {
+        std::vector<std::uint32_t> ends;
+        ends.reserve(count);
+        const std::size_t first = keys_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            appendKeyOfUtf8(proposal(i));
+            ends.push_back(static_cast<std::uint32_t>(keys_.size()));
+        }
+        return countKeys(first, ends);
+    }
     // Counts the folder's entries under the names proposed so far. The lists are kept by
     // address, to look later proposals up in: they must outlive these counts (up to the next
     // reset), and are read as they stand when a proposal is added.
@@ -59,18 +72,24 @@ public:
 
 private:
     struct SlotData {
-        std::size_t hash;
         std::uint32_t keyAt;  // in keys_
         std::uint32_t keyLength;
-        std::uint32_t rawAt;  // the first entry's bytes in raws_
-        std::uint32_t rawLength;
         std::int32_t entries;
         std::int32_t proposals;
+    };
+    struct Bytes {
+        std::uint32_t at;
+        std::uint32_t length;
     };
     static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
     std::string_view keyOf(const SlotData& slot) const {
         return std::string_view(keys_).substr(slot.keyAt, slot.keyLength);
     }
+    // Appends the key of the name whose UTF-8 is `utf8` to keys_.
+    void appendKeyOfUtf8(std::string_view utf8);
+    // Counts the proposals whose keys lie in keys_ from `first` on, each ending at its
+    // `ends`; their slots.
+    std::vector<Slot> countKeys(std::size_t first, const std::vector<std::uint32_t>& ends);
     // The slot of `key`, or kNoSlot.
     Slot find(std::string_view key, std::size_t hash) const;
     // The slot of the key at keys_[at, at + length), made if new (the key's bytes are then
@@ -85,10 +104,14 @@ private:
 
     CaseFolding folding_;
     std::string key_;    // the key of one entry being looked up
+    std::u32string key32_;  // the text of one proposal being made a key
     std::string batch_;  // the keys of a batch of entries, made end to end
     std::string keys_;   // the proposals' keys, end to end
     std::string raws_;
     std::vector<SlotData> slots_;
+    // The bytes of the first entry counted under a slot, in raws_: only the few slots that
+    // some entry has are here.
+    std::unordered_map<Slot, Bytes> firstEntries_;
     std::vector<const NameList*> entries_;
     bool beyondAscii_ = false;  // whether a key of addProposals has a byte beyond ASCII
     // Open addressing. A place holds a slot and a tag of its name's hash, so that a look-up

@@ -48,6 +48,12 @@ std::string toUtf8(std::u32string_view text) {
     return utf8;
 }
 
+void appendToUtf8(std::string& out, std::u32string_view text) {
+    for (const char32_t c : text) {
+        appendUtf8(out, c);
+    }
+}
+
 bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {

@@ -14,6 +14,8 @@ namespace korvane {
 // UTF-8 <-> UTF-32. fromUtf8 turns each invalid sequence into U+FFFD.
 std::u32string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::u32string_view text);
+// toUtf8 of `text` appended to `out`.
+void appendToUtf8(std::string& out, std::u32string_view text);
 bool isValidUtf8(std::string_view bytes);
 
 // Windows-1251: one byte is one character.

@@ -120,8 +120,8 @@ NameList listFiles(const std::string& folder) {
     return files;
 }
 
-NameList listFiles(const std::string& folder, FolderIdentity& identity) {
-    FolderListing listing = readEntries(folder, {true, false});
+NameList listFiles(const std::string& folder, FolderIdentity& identity, NameTexts texts) {
+    FolderListing listing = readEntries(folder, {true, false, LeftTemporaries::remove, texts});
     listing.files.sortAsFileManager();
     identity = listing.folder;
     return std::move(listing.files);
@@ -133,16 +133,16 @@ NameList listSubfolders(const std::string& folder) {
     return subfolders;
 }
 
-FolderListing listFolder(const std::string& folder, LeftTemporaries left) {
-    FolderListing listing = readEntries(folder, {true, true, left});
+FolderListing listFolder(const std::string& folder, LeftTemporaries left, NameTexts texts) {
+    FolderListing listing = readEntries(folder, {true, true, left, texts});
     const std::string collation = userCollation();
     listing.files.sortAsFileManager(collation);
     listing.subfolders.sortAsFileManager(collation);
     return listing;
 }
 
-FolderListing listFolder(const std::string& folder, const std::string& collation) {
-    FolderListing listing = readEntries(folder, {true, true});
+FolderListing listFolder(const std::string& folder, const std::string& collation, NameTexts texts) {
+    FolderListing listing = readEntries(folder, {true, true, LeftTemporaries::remove, texts});
     listing.files.sortAsFileManager(collation);
     listing.subfolders.sortAsFileManager(collation);
     return listing;

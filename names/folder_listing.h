@@ -26,8 +26,9 @@ struct FolderIdentity {
 // listed, and one that a killed copy left behind is removed (copy_temporaries.h). Throws
 // Failure when the folder cannot be read.
 NameList listFiles(const std::string& folder);
-// The same, and which folder it read in `identity`.
-NameList listFiles(const std::string& folder, FolderIdentity& identity);
+// The same, and which folder it read in `identity`; the list keeps its names' texts as
+// `texts` says.
+NameList listFiles(const std::string& folder, FolderIdentity& identity, NameTexts texts = NameTexts::kept);
 
 // The sub-folders of `folder` (links to folders included, "." and ".." not), sorted the
 // same way. Throws Failure when the folder cannot be read.
@@ -45,11 +46,14 @@ struct FolderListing {
     NameList subfolders;
     FolderIdentity folder;  // the folder read
 };
-FolderListing listFolder(const std::string& folder, LeftTemporaries left = LeftTemporaries::remove);
+// Its lists keep their names' texts as `texts` says.
+FolderListing listFolder(const std::string& folder, LeftTemporaries left = LeftTemporaries::remove,
+                         NameTexts texts = NameTexts::kept);
 
 // The same, sorted under the ICU locale `collation` (as userCollation() names it), for a
 // thread that must not read the environment while others may change it.
-FolderListing listFolder(const std::string& folder, const std::string& collation);
+FolderListing listFolder(const std::string& folder, const std::string& collation,
+                         NameTexts texts = NameTexts::kept);
 
 // listSubfolders and listFolder on the open folder `folderFd` (an O_PATH descriptor will do),
 // which stays open: no path is resolved, so the folder listed is the one the caller holds.

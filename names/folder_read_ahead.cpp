@@ -1,5 +1,7 @@
 #include "names/folder_read_ahead.h"
 
+#include <malloc.h>
+
 #include <system_error>
 #include <utility>
 
@@ -12,7 +14,7 @@ FolderReadAhead::FolderReadAhead(std::string folder)
     try {
         worker_ = std::thread([this] {
             try {
-                listing_ = listFolder(folder_, collation_);
+                listing_ = listFolder(folder_, collation_, NameTexts::onDemand);
             } catch (...) {
                 // Nothing to hand over: the start-up step reads the folder itself and reports
                 // the failure as it always does.
@@ -32,6 +34,7 @@ FolderReadAhead::~FolderReadAhead() {
 std::optional<FolderListing> FolderReadAhead::take(const std::string& folder) {
     if (worker_.joinable()) {
         worker_.join();
+        malloc_trim(0);
     }
     std::optional<FolderListing> listing = std::exchange(listing_, std::nullopt);
     if (!listing || folder != folder_) {

@@ -28,7 +28,8 @@ public:
 
     // Waits for the read to end. Then, the first time only, hands over its listing if `folder`
     // is the folder it read and the read succeeded: what listFolder(folder) gives, sorted
-    // under the user's collation as it stood when the read-ahead was made. Nothing otherwise,
+    // under the user's collation as it stood when the read-ahead was made, its lists
+    // decoding their texts on demand (as the window keeps them). Nothing otherwise,
     // and the caller reads the folder itself, so that a failure is reported by that read as
     // it would be with no read-ahead.
     std::optional<FolderListing> take(const std::string& folder);

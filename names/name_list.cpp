@@ -72,11 +72,7 @@ void NameList::textNotKept() {
     throw std::logic_error("a name's text read from a list that does not keep it");
 }
 
-NameView NameList::at(std::size_t index, std::u32string& scratch) const {
-    const Span& span = spans_[index];
-    if (span.stored) {
-        return {raw(span), std::u32string_view(chars_).substr(span.text, span.textLength), span.reading};
-    }
+NameView NameList::decoded(const Span& span, std::u32string& scratch) const {
     scratch.clear();
     appendValidUtf8(scratch, raw(span));
     return {raw(span), scratch, span.reading};

@@ -27,6 +27,8 @@ public:
     NameList() = default;
     explicit NameList(NameTexts texts) : texts_(texts) {}
 
+    // Iterating gives every name, in any list: a text not kept is decoded into the
+    // iterator, and valid until the iterator moves on.
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
@@ -36,7 +38,7 @@ public:
         using reference = NameView;
 
         const_iterator(const NameList* list, std::size_t at) : list_(list), at_(at) {}
-        NameView operator*() const { return (*list_)[at_]; }
+        NameView operator*() const { return list_->at(at_, scratch_); }
         const_iterator& operator++() {
             ++at_;
             return *this;
@@ -47,6 +49,7 @@ public:
     private:
         const NameList* list_;
         std::size_t at_;
+        mutable std::u32string scratch_;
     };
 
     // Room for names of about `bytes` bytes in all (a hint; more may be added).
@@ -78,10 +81,15 @@ public:
     }
     // The name at `index` in any list: its text is the one kept, or decoded into `scratch`
     // (and then valid until `scratch` changes).
-    NameView at(std::size_t index, std::u32string& scratch) const;
+    NameView at(std::size_t index, std::u32string& scratch) const {
+        const Span& span = spans_[index];
+        if (span.stored) {
+            return {raw(span), std::u32string_view(chars_).substr(span.text, span.textLength), span.reading};
+        }
+        return decoded(span, scratch);
+    }
     // The bytes of the name at `index`, in any list.
     std::string_view raw(std::size_t index) const { return raw(spans_[index]); }
-    // Iterating reads operator[]: a list that keeps its texts.
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, spans_.size()}; }
 
@@ -104,6 +112,8 @@ private:
     // take back where the text is not kept), read as `reading`.
     void append(std::string_view raw, std::size_t textAt, NameReading reading, ReadingCertainty certainty);
     [[noreturn]] static void textNotKept();
+    // The name of `span`, whose text is not kept, its text decoded into `scratch`.
+    NameView decoded(const Span& span, std::u32string& scratch) const;
     // Reads every name as the folder's names prevail with `prevailing`, where
     // appendAsFolderReads says so.
     void readAsFolderReads(NameReading prevailing);

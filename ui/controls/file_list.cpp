@@ -8,7 +8,7 @@ FileList::FileList(QObject* parent) : QObject(parent) {}
 
 void FileList::setPath(const std::string& folder) {
     FolderIdentity identity;
-    NameList names = listFiles(folder, identity);
+    NameList names = listFiles(folder, identity, NameTexts::onDemand);
     path_ = folder;
     names_ = std::move(names);
     identity_ = identity;
@@ -23,7 +23,7 @@ void FileList::setPath(const std::string& folder, NameList names, FolderIdentity
 void FileList::refresh() {
     if (!path_.empty()) {
         FolderIdentity identity;
-        names_ = listFiles(path_, identity);
+        names_ = listFiles(path_, identity, NameTexts::onDemand);
         identity_ = identity;
     }
 }
@@ -32,7 +32,7 @@ NameView FileList::name(int index) const {
     if (index < 0 || index >= count()) {
         throw indexOutOfRangeFailure();
     }
-    return names_[static_cast<std::size_t>(index)];
+    return names_.at(static_cast<std::size_t>(index), scratch_);
 }
 
 }  // namespace korvane

@@ -27,8 +27,9 @@ public:
     // The number of names. A folder may hold more names than the candidate lists have
     // rows, so this is not limited to 32767.
     int count() const { return static_cast<int>(names_.size()); }
-    // The name at `index`, from 0, valid until the list is set or refreshed. Throws an
-    // index-out-of-range failure outside the list.
+    // The name at `index`, from 0: its bytes valid until the list is set or refreshed, its
+    // text until then or the next call (the list decodes most texts as they are read).
+    // Throws an index-out-of-range failure outside the list.
     NameView name(int index) const;
     // Every name, valid until the list is set or refreshed.
     const NameList& names() const { return names_; }
@@ -38,8 +39,9 @@ public:
 
 private:
     std::string path_;
-    NameList names_;
+    NameList names_{NameTexts::onDemand};
     FolderIdentity identity_;
+    mutable std::u32string scratch_;  // the text of the last name() not kept by the list
 };
 
 }  // namespace korvane

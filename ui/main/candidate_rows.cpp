@@ -143,7 +143,12 @@ QString CandidateRows::text(int row) const {
         return treeRowText(*folder, own,
                            column_ == Column::original ? rows.originalText(own) : rows.proposed(own));
     }
-    return toQString(column_ == Column::original ? candidates_.originalText(row) : candidates_.proposed(row));
+    if (column_ == Column::proposed) {
+        return qStringFromUtf8(candidates_.proposedBytes(row));
+    }
+    // Nearly every original's text is its bytes' UTF-8, read as such.
+    const std::u32string_view kept = candidates_.originalTextIfNotRaw(row);
+    return kept.empty() ? qStringFromUtf8(candidates_.originalBytes(row)) : toQString(kept);
 }
 
 std::string CandidateRows::raw(int row) const {

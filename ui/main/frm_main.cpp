@@ -266,7 +266,8 @@ NameList frmMain::readFolder(const std::string& folder) {
     if (readAhead_ != nullptr) {
         readAhead = std::exchange(readAhead_, nullptr)->take(folder);
     }
-    FolderListing listing = readAhead ? std::move(*readAhead) : listFolder(folder);
+    FolderListing listing =
+        readAhead ? std::move(*readAhead) : listFolder(folder, LeftTemporaries::remove, NameTexts::onDemand);
     File1_->setPath(folder, std::move(listing.files), listing.folder);
     subfoldersOf_ = folder;
     subfolders_ = listing.subfolders;
