@@ -113,12 +113,16 @@ void TreeRecordWriter::writeLine(const std::string& line) {
 }
 
 void TreeRecordWriter::starting(const std::string& folder) {
-    const std::string journal = journalPathFor(folder);
+    std::string journal = journalPathFor(folder);
     writeLine("S " + hexOf(folder) + " " + hexOf(journal) + " " + idText(journalFileId(journal)));
+    startedFolder_ = folder;
+    startedJournal_ = std::move(journal);
 }
 
+// The journal is the one its first line named: the folder's path is looked up once a folder.
 void TreeRecordWriter::ended(const std::string& folder) {
-    writeLine("E " + hexOf(folder) + " " + idText(journalFileId(journalPathFor(folder))));
+    const std::string journal = folder == startedFolder_ ? startedJournal_ : journalPathFor(folder);
+    writeLine("E " + hexOf(folder) + " " + idText(journalFileId(journal)));
 }
 
 std::optional<TreeRecord> readTreeRecord(const std::string& top) {
@@ -156,6 +160,11 @@ std::optional<TreeRecord> readTreeRecord(const std::string& top) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string::npos) {
             break;  // a line cut short by a kill: the run never went on past it
+        }
+        if (text.find('\0', at) < end) {
+            // Bytes a system crash never wrote (the file's length was, not its last lines): the
+            // lines from here on are lost, as the ones a crash cuts off.
+            break;
         }
         std::istringstream fields(text.substr(at, end - at));
         at = end + 1;

@@ -15,9 +15,10 @@
 // are synced by the run's JournalSyncer, in each of its passes before the journals, so that no
 // folder's journal is known synced before the line that names it. A crash of the whole system
 // can lose the lines of about the last kMostUnsyncedTime, as it can the journals' last records
-// (and, when the record was started in that time, bring back the one it replaced): a folder
-// whose first line is lost is left out of the tree's Undo, and is still taken back by the Undo
-// of that folder alone; a folder whose last line is lost counts as one the run was cut off in.
+// (and, when the record was started in that time, bring back the one it replaced, which then
+// speaks for the folders whose journals are still that earlier run's): a folder whose first line
+// is lost is left out of the tree's Undo, and is still taken back by the Undo of that folder
+// alone; a folder whose last line is lost counts as one the run was cut off in.
 
 #include <cstdint>
 #include <optional>
@@ -75,11 +76,14 @@ private:
     void writeLine(const std::string& line);
     JournalSyncer& syncer_;
     int fd_ = -1;
+    std::string startedFolder_;   // the folder of the last starting()
+    std::string startedJournal_;  // its journal's path, for its ended()
 };
 
 // The record of the last tree run from `top`; none when there is none. A line cut short at the
-// end (a kill while it was written) is left out. Throws Failure (journalUnusableFailure) for a
-// record that is damaged.
+// end (a kill while it was written) is left out, and so is every line from the first that holds
+// a byte never written (zeros a system crash left where the last lines were). Throws Failure
+// (journalUnusableFailure) for a record that is damaged.
 std::optional<TreeRecord> readTreeRecord(const std::string& top);
 void removeTreeRecord(const std::string& top);
 

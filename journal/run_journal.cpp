@@ -18,7 +18,8 @@ namespace korvane {
 RunJournal::RunJournal(FolderHandle& folder, SyncEach sync)
     : folder_(folder),
       sync_(sync),
-      lock_(journalPathFor(folder.path())),
+      journalPath_(journalPathFor(folder.path())),
+      lock_(journalPath_),
       killed_(recoverLastRun(folder_.fd(), folder_.path())),
       byContent_(killed_ ? killed_->byContent : identifiesByContent(folder.fd())) {}
 
@@ -26,7 +27,8 @@ RunJournal::RunJournal(FolderHandle& folder, JournalSyncer& syncer)
     : folder_(folder),
       sync_(SyncEach::stretch),
       syncer_(&syncer),
-      lock_(journalPathFor(folder.path())),
+      journalPath_(journalPathFor(folder.path())),
+      lock_(journalPath_),
       killed_(recoverLastRun(folder_.fd(), folder_.path())),
       byContent_(killed_ ? killed_->byContent : identifiesByContent(folder.fd())) {}
 
@@ -126,7 +128,7 @@ void RunJournal::start() {
     const std::string folder = journalFolder();
     makeJournalFolder();
     removeAbandonedTemporaries(folder);
-    const std::string path = journalPathFor(folder_.path());
+    const std::string& path = journalPath_;
     if (killed_ && goOnWith(path)) {
         return;
     }

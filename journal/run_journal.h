@@ -142,7 +142,8 @@ private:
     FolderHandle& folder_;
     SyncEach sync_;
     JournalSyncer* syncer_ = nullptr;
-    FolderLock lock_;                           // held from the journal's making to its end
+    std::string journalPath_;  // journalPathFor the folder, found once as the journal is made
+    FolderLock lock_;          // held from the journal's making to its end
     std::optional<RunJournalContents> killed_;  // the journal of a run killed here, to go on with
 
     // Guards what follows and every write to the journal: the steps' own thread and the

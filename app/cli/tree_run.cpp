@@ -107,6 +107,7 @@ TreeRun::~TreeRun() {
 
 void TreeRun::finish() {
     filesFolder_.reset();
+    record_.reset();  // a run ended by --stop leaves it: its last lines are synced by the last pass
     if (syncer_ == nullptr) {
         return;
     }

@@ -143,8 +143,22 @@ TEST_F(TreeRecordTest, theFoldersRunSince_andACutOffLastLine) {
     ASSERT_EQ(toUndo.size(), 2U);
     EXPECT_EQ(toUndo[0].folder, top());
 
+    // A system crash may leave zeros where the last lines were: they are lost, not damage.
+    const std::string path = treeRecordPath(top());
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << text.substr(0, lastLine) << std::string(text.size() - 1 - lastLine, '\0') << "\n";
+    const std::optional<TreeRecord> crashed = readTreeRecord(top());
+    ASSERT_TRUE(crashed);
+    ASSERT_EQ(crashed->folders.size(), 2U);
+    EXPECT_FALSE(crashed->folders[1].ended);
+    EXPECT_EQ(treeFoldersToUndo(*crashed).size(), 2U);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
     // A kill while a line was written leaves it out; the rest stands.
-    append(treeRecordPath(top()), "S 41");
+    append(path, "S 41");
     ASSERT_TRUE(readTreeRecord(top()));
     EXPECT_EQ(readTreeRecord(top())->folders.size(), 2U);
 

@@ -3,12 +3,18 @@
 // afresh, takes the whole tree back to the byte; a tree larger than the lists is done in two.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <QApplication>
 #include <QPushButton>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "batch/tree_record.h"
+#include "core/failure.h"
 #include "tests/e2e/folder_snapshot.h"
+#include "tests/support/refused_call.h"
 #include "tests/ui/main/subfolders_fixture.h"
 
 namespace korvane::testing {
@@ -104,6 +110,45 @@ TEST_F(SubfoldersRunTest, copyLeavesTheFoldersAsTheyAre) {
     EXPECT_EQ(folder_.read("Альбом/Диск 1/Ёлки/Shar.png"), "ball");
     EXPECT_FALSE(folder_.exists("Albom"));
     EXPECT_FALSE(folder_.exists("Альбом/Disk 1"));
+}
+
+// The tree's record is synced off the window's thread, with the folders' journals: one that does
+// not reach the disk fails no step, and is said once the run is done. (The kernel refuses the
+// record's syncs in a child process that runs the window.)
+TEST_F(SubfoldersRunTest, aRecordThatCannotBeSynced_isSaidAfterTheRun_theFilesRenamedAllTheSame) {
+    makeTree();
+    frmMain& w = startWindow();
+    w.show();
+    showTree(w);
+    // The two clashes are left out: no step fails.
+    for (int row = 0; row < w.ListTrans().listModel()->rowCount(); ++row) {
+        const QString text = w.ListTrans().text(row);
+        if (text == QStringLiteral("Альбом/Zhuk.txt") || text == QStringLiteral("Альбом/Диск 1/Mysh.doc")) {
+            w.ListTrans().setChecked(row, false);
+        }
+    }
+    const std::string record = treeRecordPath(folder_.path());
+    const RefusedOutcome outcome = runWithCallAnswered(
+        SYS_fdatasync,
+        [record](pid_t thread, const std::array<std::uint64_t, 6>& args) -> std::optional<long> {
+            return descriptorPath(thread, args[0]) == record ? std::optional<long>(-EIO) : std::nullopt;
+        },
+        [&] {
+            dialogs_.answerMessage(MessageAnswer::Ok);
+            click(w, "cmdGo");
+            const std::vector<ShownBox>& shown = dialogs_.shown();
+            if (shown.size() != 1 || shown[0].buttons != MessageButtons::Ok ||
+                !shown[0].text.startsWith(
+                    QStringLiteral("The run is done, but its journal could not be written")) ||
+                !shown[0].text.contains(QString::fromUtf8(std::strerror(EIO)))) {
+                throw Failure(-1, "the window did not say, once, that the record was lost");
+            }
+            throw Failure(EIO, "said");
+        });
+    ASSERT_TRUE(outcome.ran) << outcome.why;
+    EXPECT_EQ(outcome.failure, EIO) << "the window did not say, once, that the record was lost";
+    EXPECT_TRUE(folder_.exists("Zhuk.txt"));
+    EXPECT_TRUE(folder_.exists("Альбом/Диск 1/Ёлки/Shar.png"));
 }
 
 TEST_F(SubfoldersRunTest, aTreeLargerThanTheLists_isDoneByASecondGo) {
