@@ -48,7 +48,10 @@ int CandidateList::fill(const NameList& files, const LetterTable& letters, int l
     int leftOut = 0;
     std::u32string latin;  // one buffer for every row's Latin name
     std::string utf8;
-    for (const NameView name : files) {
+    std::u32string scratch;
+    const bool onDemand = files.texts() == NameTexts::onDemand;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const NameView name = files.at(i, scratch);
         if (!propose(name.text, letters, latin)) {
             continue;
         }
@@ -58,7 +61,9 @@ int CandidateList::fill(const NameList& files, const LetterTable& letters, int l
         }
         utf8.clear();
         appendToUtf8(utf8, latin);
-        appendUtf8(name, utf8);  // checked, unless it still looks garbled
+        // A list that decodes on demand has told already whether the bytes are the text's UTF-8.
+        const bool textIsRaw = onDemand ? !files.keepsText(i) : rawIsUtf8Text(name);
+        appendRow(name, textIsRaw, utf8);  // checked, unless it still looks garbled
     }
     return leftOut;
 }
@@ -68,6 +73,10 @@ void CandidateList::append(NameView original, std::u32string_view proposed) {
 }
 
 void CandidateList::appendUtf8(NameView original, std::string_view proposedUtf8) {
+    appendRow(original, rawIsUtf8Text(original), proposedUtf8);
+}
+
+void CandidateList::appendRow(NameView original, bool textIsRaw, std::string_view proposedUtf8) {
     checkedAdd16(size(), 1);  // a 32768th row is an overflow
     if (original.raw.size() > std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("a file name longer than any file system's");
@@ -76,7 +85,7 @@ void CandidateList::appendUtf8(NameView original, std::string_view proposedUtf8)
     row.rawAt = static_cast<std::uint32_t>(raws_.size());
     row.rawLength = static_cast<std::uint16_t>(original.raw.size());
     raws_.append(original.raw);
-    row.textKept = !rawIsUtf8Text(original);
+    row.textKept = !textIsRaw;
     if (row.textKept) {
         keptTexts_.push_back(
             {size(),

@@ -140,6 +140,8 @@ private:
     // The row's original as the clash table compares it; its text may be decoded into
     // `scratch`.
     NameView originalOf(int row, std::u32string& scratch) const;
+    // appendUtf8, where whether `original.raw` is its text's UTF-8 is known.
+    void appendRow(NameView original, bool textIsRaw, std::string_view proposedUtf8);
     Span appendProposal(std::string_view utf8);
     void reclaimReplacedProposals();
 

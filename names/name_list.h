@@ -88,6 +88,9 @@ public:
         }
         return decoded(span, scratch);
     }
+    // Whether the list keeps the text of the name at `index`; a list that decodes texts on
+    // demand keeps only those that are not their bytes' UTF-8.
+    bool keepsText(std::size_t index) const { return spans_[index].stored; }
     // The bytes of the name at `index`, in any list.
     std::string_view raw(std::size_t index) const { return raw(spans_[index]); }
     const_iterator begin() const { return {this, 0}; }

@@ -10,6 +10,7 @@
 
 #include "core/failure.h"
 #include "core/int16.h"
+#include "core/letter_table.h"
 #include "core/text.h"
 #include "names/name_list.h"
 
@@ -72,6 +73,31 @@ TEST(CandidateList, everyOriginalReadsBackAsItsText_keptOrDecodedFromItsBytes) {
         EXPECT_EQ(list.originalRaw(row), raws[at]) << row;
         const bool plain = toUtf8(texts[at]) == raws[at];
         EXPECT_EQ(list.originalTextIfNotRaw(row), plain ? U"" : texts[at]) << row;
+    }
+}
+
+// The window fills its candidates from a list that decodes its texts on demand: each row
+// must read as it does from a list that keeps them, legacy names among plain ones.
+TEST(CandidateList, aFillFromAListDecodingOnDemand_givesTheRowsOfOneThatKeepsItsTexts) {
+    NameList kept(NameTexts::kept);
+    NameList onDemand(NameTexts::onDemand);
+    for (const std::string raw : {"Жук.txt", "\xcc\xfb\xf8\xfc.doc", "IMG_1.jpg", "Кот 😀.txt", "a\xFF ж"}) {
+        kept.add(raw);
+        onDemand.add(raw);
+    }
+    const LetterTable letters;
+    CandidateList fromKept;
+    CandidateList fromOnDemand;
+    fromKept.fill(kept, letters, kMaxRows);
+    fromOnDemand.fill(onDemand, letters, kMaxRows);
+    ASSERT_EQ(fromOnDemand.size(), 4);  // every name with a Russian letter
+    ASSERT_EQ(fromKept.size(), fromOnDemand.size());
+    for (int row = 0; row < fromKept.size(); ++row) {
+        EXPECT_EQ(fromOnDemand.originalRaw(row), fromKept.originalRaw(row)) << row;
+        EXPECT_EQ(fromOnDemand.originalText(row), fromKept.originalText(row)) << row;
+        EXPECT_EQ(fromOnDemand.originalTextIfNotRaw(row), fromKept.originalTextIfNotRaw(row)) << row;
+        EXPECT_EQ(fromOnDemand.proposedUtf8(row), fromKept.proposedUtf8(row)) << row;
+        EXPECT_EQ(fromOnDemand.checked(row), fromKept.checked(row)) << row;
     }
 }
 
