@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <string_view>
@@ -15,18 +16,37 @@
 namespace korvane {
 namespace {
 
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-    std::vector<std::string_view> fields;
-    fields.reserve(10);  // the most a record has
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const std::size_t space = line.find(' ', start);
-        const std::size_t end = space == std::string_view::npos ? line.size() : space;
-        fields.push_back(line.substr(start, end - start));
-        start = end + 1;
+// The fields of a record, viewed in its line with no allocation. No record has more than
+// kMostFields: a line with more keeps the first of them and counts one more than kMostFields,
+// which no record's size check takes.
+class Fields {
+public:
+    static constexpr std::size_t kMostFields = 12;
+
+    explicit Fields(std::string_view line) {
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            const std::size_t space = line.find(' ', start);
+            const std::size_t end = space == std::string_view::npos ? line.size() : space;
+            if (count_ == kMostFields) {
+                ++count_;
+                break;
+            }
+            fields_[count_++] = line.substr(start, end - start);
+            start = end + 1;
+        }
     }
-    return fields;
-}
+    Fields() = default;
+
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t i) const {
+        return i < kMostFields ? fields_[i] : std::string_view();
+    }
+
+private:
+    std::array<std::string_view, kMostFields> fields_{};
+    std::size_t count_ = 0;
+};
 
 template <class Number>
 std::optional<Number> number(std::string_view text) {
@@ -38,7 +58,7 @@ std::optional<Number> number(std::string_view text) {
     return value;
 }
 
-std::optional<FileIdentity> identityFrom(const std::vector<std::string_view>& fields, std::size_t at) {
+std::optional<FileIdentity> identityFrom(const Fields& fields, std::size_t at) {
     if (fields.size() < at + 5) {
         return std::nullopt;
     }
@@ -95,10 +115,10 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
         const std::size_t lastSpace = line.rfind(' ');
         const bool intact = lastSpace != std::string_view::npos &&
                             checksumMatches(line.substr(lastSpace + 1), line.substr(0, lastSpace));
-        const std::vector<std::string_view> f =
-            intact ? fieldsOf(line.substr(0, lastSpace)) : std::vector<std::string_view>();
+        const Fields f = intact ? Fields(line.substr(0, lastSpace)) : Fields();
         if (lineNumber == 1) {
-            if (line.substr(0, kJournalMagic.size() + 1) != std::string(kJournalMagic) + ' ') {
+            if (line.substr(0, kJournalMagic.size()) != kJournalMagic ||
+                line.size() <= kJournalMagic.size() || line[kJournalMagic.size()] != ' ') {
                 throw journalUnusableFailure("it is not a Korvane journal");
             }
             if (!intact || f.size() != 5) {
@@ -150,8 +170,8 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
         const std::size_t printed = contents.byContent ? 1 : 0;
         if (f[0] == "B") {
             const bool sized = f.size() == 10 + printed;
-            const auto original = sized ? nameFrom(f[3]) : std::nullopt;
-            const auto newName = sized ? nameFrom(f[4]) : std::nullopt;
+            auto original = sized ? nameFrom(f[3]) : std::nullopt;
+            auto newName = sized ? nameFrom(f[4]) : std::nullopt;
             auto source = identityFrom(f, 5);
             const auto print = sized && printed != 0 ? fingerprintFrom(f[10]) : std::nullopt;
             if (*n != static_cast<int>(steps.size()) || (f[2] != "rename" && f[2] != "copy") || !original ||
@@ -170,8 +190,8 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
             JournalStep step;
             step.number = *n;
             step.action = f[2] == "copy" ? JournalAction::copy : JournalAction::rename;
-            step.original = *original;
-            step.newName = *newName;
+            step.original = std::move(*original);
+            step.newName = std::move(*newName);
             step.source = *source;
             steps.emplace_back(std::move(step));
             continue;

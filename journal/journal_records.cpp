@@ -33,28 +33,34 @@ std::string hex(std::string_view bytes) {
     return text;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The value of each lower-case hex digit, and -1 for every other byte.
+constexpr std::array<signed char, 256> kHexValues = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int d = 0; d < 10; ++d) {
+        values[static_cast<std::size_t>('0' + d)] = static_cast<signed char>(d);
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    for (int d = 0; d < 6; ++d) {
+        values[static_cast<std::size_t>('a' + d)] = static_cast<signed char>(10 + d);
     }
-    return -1;
-}
+    return values;
+}();
 
 std::optional<std::string> unhex(std::string_view text) {
     if (text.size() % 2 != 0) {
         return std::nullopt;
     }
     std::string bytes(text.size() / 2, '\0');
+    const auto* digits = reinterpret_cast<const unsigned char*>(text.data());
+    int bad = 0;  // negative once any digit is not one
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
+        const int high = kHexValues[digits[2 * i]];
+        const int low = kHexValues[digits[2 * i + 1]];
+        bad |= high | low;
         bytes[i] = static_cast<char>(high * 16 + low);
+    }
+    if (bad < 0) {
+        return std::nullopt;
     }
     return bytes;
 }

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -560,6 +561,16 @@ TEST_F(RunJournalTest, aLastLineWithoutItsBreakIsTheWriteACrashCutOff) {
 TEST_F(RunJournalTest, aJournalThatCannotBeTrusted_isRefusedSayingWhy) {
     TempFolder other;
     other.write("Юла.txt", "юла");
+    // Rewrites the fields of the record "B 1" (line 4) and gives it a right checksum again.
+    const auto rewriteStep1 = [](const std::string& p,
+                                 const std::function<void(std::string & fields)>& change) {
+        std::string text = readAll(p);
+        const std::size_t start = text.find("\nB 1 ") + 1;
+        const std::size_t end = text.find('\n', start);
+        std::string fields = text.substr(start, text.rfind(' ', end) - start);
+        change(fields);
+        writeAll(p, text.substr(0, start) + recordLine(fields) + text.substr(end + 1));
+    };
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> spoil;
@@ -575,10 +586,31 @@ TEST_F(RunJournalTest, aJournalThatCannotBeTrusted_isRefusedSayingWhy) {
          "line 4 is damaged"},
         {"a record of a step never begun",
          [](const std::string& p) { writeAll(p, readAll(p) + recordLine("U 9")); }, "line 9 is damaged"},
+        {"a name in upper-case hex, checksummed",
+         [&](const std::string& p) {
+             rewriteStep1(p, [](std::string& fields) {
+                 const std::size_t name = fields.find(' ', std::string("B 1 copy").size()) + 1;
+                 for (std::size_t i = name; fields[i] != ' '; ++i) {
+                     fields[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[i])));
+                 }
+             });
+         },
+         "line 4 is damaged"},
+        {"a record with more fields than any has, checksummed",
+         [&](const std::string& p) {
+             rewriteStep1(p, [](std::string& fields) { fields += " 1 2 3 4 5 6 7 8"; });
+         },
+         "line 4 is damaged"},
+        {"a record of no fields, checksummed",
+         [](const std::string& p) { writeAll(p, readAll(p) + recordLine("")); }, "line 9 is damaged"},
         {"cut short inside its first line", [](const std::string& p) { fs::resize_file(p, 12); },
          "it is cut short"},
         {"another program's file", [](const std::string& p) { writeAll(p, "hello\nworld\n"); },
          "it is not a Korvane journal"},
+        {"a file whose first word only begins as a journal's",
+         [](const std::string& p) { writeAll(p, "korvane-journalist 2\n"); }, "it is not a Korvane journal"},
+        {"a file of the journal's first word alone",
+         [](const std::string& p) { writeAll(p, "korvane-journal\n"); }, "it is not a Korvane journal"},
         {"a newer version",
          [](const std::string& p) {
              std::string text = readAll(p);
