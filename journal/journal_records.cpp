@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <concepts>
 #include <cstdio>
 
 #include "core/failure.h"
@@ -83,25 +85,80 @@ bool checksumMatches(std::string_view text, std::string_view line) {
     return text == std::string_view(crc.data(), crc.size());
 }
 
-std::string record(const std::string& fields) {
-    const std::array<char, 8> crc = checksum(fields);
-    return fields + ' ' + std::string(crc.data(), crc.size()) + '\n';
+namespace {
+
+// The records are built in place, at the end of the text that gathers them, with no string of
+// their own: a plan's B records and a block's D records are thousands of them.
+
+void appendNumber(std::string& out, std::integral auto value) {
+    std::array<char, 24> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    out.append(text.data(), end);
 }
 
-std::string identityFields(const FileIdentity& id, bool byContent) {
-    std::string fields = std::to_string(id.device) + ' ' + std::to_string(id.inode) + ' ' +
-                         std::to_string(id.size) + ' ' + std::to_string(id.modifiedSeconds) + ' ' +
-                         std::to_string(id.modifiedNanoseconds);
+void appendHex(std::string& out, std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::size_t at = out.size();
+    out.resize(at + bytes.size() * 2);
+    char* to = out.data() + at;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *to++ = kDigits[b >> 4];
+        *to++ = kDigits[b & 15];
+    }
+}
+
+void appendName(std::string& out, const std::string& name) {
+    if (name.empty()) {
+        out += '-';
+    } else {
+        appendHex(out, name);
+    }
+}
+
+void appendIdentity(std::string& out, const FileIdentity& id, bool byContent) {
+    appendNumber(out, id.device);
+    out += ' ';
+    appendNumber(out, id.inode);
+    out += ' ';
+    appendNumber(out, id.size);
+    out += ' ';
+    appendNumber(out, id.modifiedSeconds);
+    out += ' ';
+    appendNumber(out, id.modifiedNanoseconds);
     if (byContent) {
         if (id.fingerprint) {
             char text[17];
             std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(*id.fingerprint));
-            fields += ' ';
-            fields += text;
+            out += ' ';
+            out += text;
         } else {
-            fields += " -";
+            out += " -";
         }
     }
+}
+
+// Ends the record whose fields start at `start` in `out`: a space, their CRC-32, the break.
+void endRecord(std::string& out, std::size_t start) {
+    const std::array<char, 8> crc = checksum(std::string_view(out).substr(start));
+    out += ' ';
+    out.append(crc.data(), crc.size());
+    out += '\n';
+}
+
+}  // namespace
+
+std::string record(const std::string& fields) {
+    std::string text;
+    text.reserve(fields.size() + 10);
+    text = fields;
+    endRecord(text, 0);
+    return text;
+}
+
+std::string identityFields(const FileIdentity& id, bool byContent) {
+    std::string fields;
+    appendIdentity(fields, id, byContent);
     return fields;
 }
 
@@ -144,8 +201,24 @@ std::string headerRecord(const std::string& folderKey, const struct stat& folder
 // The B record of step n: written before the step touches the file.
 std::string beginRecord(int n, JournalAction action, const std::string& from, const std::string& to,
                         const FileIdentity& source, bool byContent) {
-    return record("B " + std::to_string(n) + (action == JournalAction::copy ? " copy " : " rename ") +
-                  nameField(from) + ' ' + nameField(to) + ' ' + identityFields(source, byContent));
+    std::string text;
+    appendBeginRecord(text, n, action, from, to, source, byContent);
+    return text;
+}
+
+void appendBeginRecord(std::string& records, int n, JournalAction action, const std::string& from,
+                       const std::string& to, const FileIdentity& source, bool byContent) {
+    const std::size_t start = records.size();
+    records.reserve(start + 2 * (from.size() + to.size()) + 96);
+    records += "B ";
+    appendNumber(records, n);
+    records += action == JournalAction::copy ? " copy " : " rename ";
+    appendName(records, from);
+    records += ' ';
+    appendName(records, to);
+    records += ' ';
+    appendIdentity(records, source, byContent);
+    endRecord(records, start);
 }
 
 std::string traceRecord(std::string_view kind, int n) {
@@ -160,6 +233,7 @@ std::string movedAsideRecord(int n, const std::string& aside) {
 // step does not know it already. A step whose file is gone has none.
 std::string doneRecords(int folderFd, const std::vector<MadeStep>& made) {
     std::string records;
+    records.reserve(made.size() * 80);
     for (const MadeStep& step : made) {
         std::optional<FileIdentity> file = step.file;
         struct stat status {};
@@ -168,8 +242,12 @@ std::string doneRecords(int folderFd, const std::vector<MadeStep>& made) {
             file->fingerprint = step.fingerprint;
         }
         if (file) {
-            records +=
-                record("D " + std::to_string(step.number) + ' ' + identityFields(*file, step.byContent));
+            const std::size_t start = records.size();
+            records += "D ";
+            appendNumber(records, step.number);
+            records += ' ';
+            appendIdentity(records, *file, step.byContent);
+            endRecord(records, start);
         }
     }
     return records;

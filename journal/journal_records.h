@@ -145,6 +145,9 @@ std::string headerRecord(const std::string& folderKey, const struct stat& folder
 // The B record of step n: written before the step touches the file.
 std::string beginRecord(int n, JournalAction action, const std::string& from, const std::string& to,
                         const FileIdentity& source, bool byContent = false);
+// beginRecord, appended to `records`.
+void appendBeginRecord(std::string& records, int n, JournalAction action, const std::string& from,
+                       const std::string& to, const FileIdentity& source, bool byContent = false);
 // A trace record of step n: "L", "R", "UL" or "UR".
 std::string traceRecord(std::string_view kind, int n);
 // The A record of step n: its copy is about to be moved to the hidden name `aside`.

@@ -307,12 +307,23 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
     }
     int n = 0;
     FileIdentity source;
-    std::unique_lock lock(mutex_);
-    bool planned = takePlanned(lock, action, from, to, n, source);
+    // A step planned and taken over already, in a journal put in place, needs no lock.
+    bool planned = takePlanned(action, from, to, n, source);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!planned) {
+        lock.lock();
+        // Waits for a plan being journaled that may hold it.
+        changed_.wait(lock, [this] {
+            return !arrived_.empty() || !planned_.empty() || (toJournal_.empty() && !journaling_);
+        });
+        takeArrived();
+        planned = takePlanned(action, from, to, n, source);
+    }
     if (!planned) {
         // Journaled on its own, after any plan being written (which may hold it after all).
         changed_.wait(lock, [this] { return !journaling_; });
-        planned = takePlanned(lock, action, from, to, n, source);
+        takeArrived();
+        planned = takePlanned(action, from, to, n, source);
     }
     if (!planned) {
         // The entry itself: a rename moves it, and a copy of a link is a link.
@@ -333,9 +344,14 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
         syncIfDue();
     }
     if (!published_) {
+        if (!lock.owns_lock()) {
+            lock.lock();
+        }
         publish();
     }
-    lock.unlock();
+    if (lock.owns_lock()) {
+        lock.unlock();
+    }
 
     // Past this point the step is in the journal; a D or F record that cannot be written
     // leaves it to be checked against the folder, which is always done before it is believed.
@@ -357,7 +373,9 @@ void RunJournal::step(JournalAction action, const std::string& from, const std::
     changedFiles_ = true;
     // A rename moves the file its B record names (a file swapped in under that name since is
     // not this step's, and Undo leaves it alone): its D record needs no look at the folder.
-    made_.push_back({n, to, copy ? std::nullopt : std::optional(source), source.fingerprint, byContent_});
+    // Only a copy's file is looked at by its name.
+    made_.push_back({n, copy ? to : std::string(), copy ? std::nullopt : std::optional(source),
+                     source.fingerprint, byContent_});
     if (!planned || made_.size() >= kMadeBlock) {
         handOverMade();
     }

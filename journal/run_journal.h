@@ -128,8 +128,9 @@ private:
     void addPlanned(Planned&& step);
     void index(std::uint64_t order, const Planned& step);
     void dropFirstPlanned();
-    bool takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action, const std::string& from,
-                     const std::string& to, int& number, FileIdentity& source);
+    bool takePlanned(JournalAction action, const std::string& from, const std::string& to, int& number,
+                     FileIdentity& source);
+    void takeArrived();
     class Traces;
     void start();
     bool goOnWith(const std::string& path);
@@ -156,18 +157,23 @@ private:
     int fd_ = -1;
     int steps_ = 0;
     std::chrono::steady_clock::time_point lastSync_;
-    std::deque<Stretch> toJournal_;   // plans waiting for the thread
-    bool journaling_ = false;         // the thread is journaling a plan
-    std::deque<Planned> planned_;     // journaled steps not yet made, in order
+    std::deque<Stretch> toJournal_;  // plans waiting for the thread
+    bool journaling_ = false;        // the thread is journaling a plan
+    // Journaled steps not yet taken over by the steps' thread, in order: a plan's steps are
+    // handed over together, so that a step made in its planned order takes no lock.
+    std::vector<Planned> arrived_;
+    std::vector<MadeStep> toLookAt_;  // made planned steps handed over for their D records
+    bool stopping_ = false;
+    bool finished_ = false;
+    std::thread ahead_;
+
+    // The steps' thread's alone: the journaled steps taken over from arrived_, not yet made.
+    std::deque<Planned> planned_;     // in order
     std::uint64_t plannedFront_ = 1;  // the order of planned_.front(); orders start at 1
     // The planned steps by key, made at the first step that is not the oldest planned one, and
     // kept until none is planned: a run that makes its steps in their planned order needs none.
     std::unordered_map<PlannedKey, SameSteps, PlannedKeyHash> plannedByKey_;
     bool indexed_ = false;
-    std::vector<MadeStep> toLookAt_;  // made planned steps handed over for their D records
-    bool stopping_ = false;
-    bool finished_ = false;
-    std::thread ahead_;
 
     std::vector<MadeStep> made_;  // the steps' thread's alone: made planned steps not yet handed over
     // The steps' thread's alone: whether a step may have changed a file (one that failed

@@ -64,7 +64,7 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
             if (byContent_) {
                 identity.fingerprint = fingerprintOf(folder_.fd(), from);
             }
-            records += beginRecord(n, stretch.action, from, to, identity, byContent_);
+            appendBeginRecord(records, n, stretch.action, from, to, identity, byContent_);
             planned.push_back({std::move(from), std::move(to), stretch.action, n, identity});
         }  // else the step's call treats it on its own
     }
@@ -82,7 +82,7 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
                     for (std::size_t i = 0; i < planned.size(); ++i) {
                         Planned& p = planned[i];
                         p.number = first + static_cast<int>(i);
-                        records += beginRecord(p.number, p.action, p.from, p.to, p.source, byContent_);
+                        appendBeginRecord(records, p.number, p.action, p.from, p.to, p.source, byContent_);
                     }
                 }
             }
@@ -91,8 +91,11 @@ void RunJournal::journalStretch(std::unique_lock<std::mutex>& lock, Stretch& str
             written = true;
             steps_ = first + static_cast<int>(planned.size());
             syncIfDue();
-            for (Planned& step : planned) {
-                addPlanned(std::move(step));
+            if (arrived_.empty()) {
+                arrived_ = std::move(planned);
+            } else {
+                arrived_.insert(arrived_.end(), std::make_move_iterator(planned.begin()),
+                                std::make_move_iterator(planned.end()));
             }
         }
     } catch (const Failure&) {
@@ -210,12 +213,18 @@ void RunJournal::dropFirstPlanned() {
     }
 }
 
-// Whether the step was journaled by a plan, and its number; the planned steps before it,
-// never made, are dropped. Waits for a plan being journaled that may hold it.
-bool RunJournal::takePlanned(std::unique_lock<std::mutex>& lock, JournalAction action,
-                             const std::string& from, const std::string& to, int& number,
-                             FileIdentity& source) {
-    changed_.wait(lock, [this] { return !planned_.empty() || (toJournal_.empty() && !journaling_); });
+// Takes over the journaled steps that have arrived. Called with the lock held.
+void RunJournal::takeArrived() {
+    for (Planned& step : arrived_) {
+        addPlanned(std::move(step));
+    }
+    arrived_.clear();
+}
+
+// Whether the step is one of the planned steps taken over, and its number; the planned steps
+// before it, never made, are dropped.
+bool RunJournal::takePlanned(JournalAction action, const std::string& from, const std::string& to,
+                             int& number, FileIdentity& source) {
     if (planned_.empty()) {
         return false;
     }
