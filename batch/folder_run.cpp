@@ -20,7 +20,8 @@ constexpr std::size_t kLargestStretch = 4096;
 FolderRun::FolderRun(std::unique_ptr<FolderHandle> folder, RunJournaling journaling)
     : folder_(std::move(folder)), stretch_(kFirstStretch) {
     if (journaling.journaled && journaling.syncer != nullptr) {
-        journal_.emplace(*folder_, *journaling.syncer);
+        journal_.emplace(*folder_, *journaling.syncer,
+                         journaling.place != nullptr ? std::optional(*journaling.place) : std::nullopt);
     } else if (journaling.journaled) {
         journal_.emplace(*folder_);
     }

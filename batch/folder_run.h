@@ -27,6 +27,9 @@ struct RunJournaling {
     // Syncs the journal from a thread of its own (a run through many folders); the run's own
     // journal syncs itself when null. It outlives the run.
     JournalSyncer* syncer = nullptr;
+    // With a syncer: the folder's key and journal (journalPlaceOf its path) where the caller
+    // found them already, else null.
+    const JournalPlace* place = nullptr;
 };
 
 class FolderRun {

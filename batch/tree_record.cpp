@@ -113,10 +113,13 @@ void TreeRecordWriter::writeLine(const std::string& line) {
 }
 
 void TreeRecordWriter::starting(const std::string& folder) {
-    std::string journal = journalPathFor(folder);
+    starting(folder, journalPathFor(folder));
+}
+
+void TreeRecordWriter::starting(const std::string& folder, const std::string& journal) {
     writeLine("S " + hexOf(folder) + " " + hexOf(journal) + " " + idText(journalFileId(journal)));
     startedFolder_ = folder;
-    startedJournal_ = std::move(journal);
+    startedJournal_ = journal;
 }
 
 // The journal is the one its first line named: the folder's path is looked up once a folder.

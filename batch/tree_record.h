@@ -67,8 +67,10 @@ public:
     TreeRecordWriter(const TreeRecordWriter&) = delete;
     TreeRecordWriter& operator=(const TreeRecordWriter&) = delete;
 
-    // Before the run in `folder` makes its first step: its journal as it is.
+    // Before the run in `folder` makes its first step: its journal as it is. `journal` is
+    // journalPathFor the folder, where the caller has it already.
     void starting(const std::string& folder);
+    void starting(const std::string& folder, const std::string& journal);
     // After the run in `folder` ended: the journal it left.
     void ended(const std::string& folder);
 

@@ -243,7 +243,11 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
 }  // namespace
 
 std::optional<RunJournalContents> readRunJournal(const std::string& folder) {
-    const std::string path = journalPathFor(folder);
+    return readRunJournal(journalPlaceOf(folder));
+}
+
+std::optional<RunJournalContents> readRunJournal(const JournalPlace& place) {
+    const std::string& path = place.path;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -293,8 +297,7 @@ std::optional<RunJournalContents> readRunJournal(const std::string& folder) {
         throw journalUnusableFailure("others can write to it");
     }
 
-    const std::string key = folderKey(folder);
-    RunJournalContents contents = parse(text, key);
+    RunJournalContents contents = parse(text, place.key);
     contents.file = FileIdentity::of(status);
     if (!isJournalFolder(contents)) {
         throw journalUnusableFailure("the folder is not the one the run was in");

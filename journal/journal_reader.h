@@ -5,6 +5,7 @@
 #include <string>
 
 #include "journal/journal_records.h"
+#include "journal/journal_store.h"
 
 namespace korvane {
 
@@ -17,6 +18,8 @@ namespace korvane {
 // where inode numbers do not hold, another inode too), one that still holds names the run
 // left or started from.
 std::optional<RunJournalContents> readRunJournal(const std::string& folder);
+// The same, for the folder whose key and journal are `place` (journalPlaceOf the folder).
+std::optional<RunJournalContents> readRunJournal(const JournalPlace& place);
 
 // Whether the folder at the journal's path is the run's, as readRunJournal decides; when it is,
 // the journal's folder device and inode become the folder's as it is now (so that opening it

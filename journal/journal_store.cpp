@@ -326,11 +326,16 @@ std::string journalFolder() {
     return journalFolderChain().back();
 }
 
-std::string journalPathFor(const std::string& folder) {
-    const std::string key = folderKey(folder);
+JournalPlace journalPlaceOf(const std::string& folder) {
+    JournalPlace place{folderKey(folder), {}};
     const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).toHex();
-    return journalFolder() + "/" + digest.left(32).toStdString() + ".journal";
+        QCryptographicHash::hash(QByteArray::fromStdString(place.key), QCryptographicHash::Sha256).toHex();
+    place.path = journalFolder() + "/" + digest.left(32).toStdString() + ".journal";
+    return place;
+}
+
+std::string journalPathFor(const std::string& folder) {
+    return journalPlaceOf(folder).path;
 }
 
 }  // namespace korvane

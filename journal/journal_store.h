@@ -22,6 +22,14 @@ std::string folderKey(const std::string& folder);
 // a file in journalFolder() named for a hash of the folder's path.
 std::string journalPathFor(const std::string& folder);
 
+// A folder's key and its journal's path, found together: resolving a folder's path takes a look
+// at each of its parts, so a run finds them once and hands them to every piece that needs them.
+struct JournalPlace {
+    std::string key;   // folderKey of the folder
+    std::string path;  // journalPathFor the folder
+};
+JournalPlace journalPlaceOf(const std::string& folder);
+
 // Journals are trusted only in a folder that no one but the user can change: the journals'
 // folder and each folder from the state home (or the home) down to it must be a folder of the
 // user's own (as the program runs: its effective user) that neither its group nor others may

@@ -18,18 +18,18 @@ namespace korvane {
 RunJournal::RunJournal(FolderHandle& folder, SyncEach sync)
     : folder_(folder),
       sync_(sync),
-      journalPath_(journalPathFor(folder.path())),
-      lock_(journalPath_),
-      killed_(recoverLastRun(folder_.fd(), folder_.path())),
+      place_(journalPlaceOf(folder.path())),
+      lock_(place_.path),
+      killed_(recoverLastRun(folder_.fd(), place_, &keptLeft_)),
       byContent_(killed_ ? killed_->byContent : identifiesByContent(folder.fd())) {}
 
-RunJournal::RunJournal(FolderHandle& folder, JournalSyncer& syncer)
+RunJournal::RunJournal(FolderHandle& folder, JournalSyncer& syncer, std::optional<JournalPlace> place)
     : folder_(folder),
       sync_(SyncEach::stretch),
       syncer_(&syncer),
-      journalPath_(journalPathFor(folder.path())),
-      lock_(journalPath_),
-      killed_(recoverLastRun(folder_.fd(), folder_.path())),
+      place_(place ? std::move(*place) : journalPlaceOf(folder.path())),
+      lock_(place_.path),
+      killed_(recoverLastRun(folder_.fd(), place_, &keptLeft_)),
       byContent_(killed_ ? killed_->byContent : identifiesByContent(folder.fd())) {}
 
 // Records a trace that the step under way is about to leave, synced before it is made.
@@ -120,7 +120,7 @@ void RunJournal::copyFile(const std::string& from, const std::string& to) {
 }
 
 void RunJournal::start() {
-    const std::string key = folderKey(folder_.path());
+    const std::string& key = place_.key;
     struct stat folderStatus {};
     if (::fstat(folder_.fd(), &folderStatus) != 0) {
         throw journalWriteFailure(errno);
@@ -128,7 +128,7 @@ void RunJournal::start() {
     const std::string folder = journalFolder();
     makeJournalFolder();
     removeAbandonedTemporaries(folder);
-    const std::string& path = journalPath_;
+    const std::string& path = place_.path;
     if (killed_ && goOnWith(path)) {
         return;
     }
@@ -211,7 +211,9 @@ int renameAside(const std::string& from, const std::string& to) {
 // is touched. Throws journalWriteFailure.
 void RunJournal::publish() {
     const std::string kept = keptPathFor(path_);
-    ::unlink(kept.c_str());  // none is left by now, but for one that could not be put back
+    if (keptLeft_) {
+        ::unlink(kept.c_str());  // one the recovery could not put back; none else is left by now
+    }
     if (syncer_ == nullptr && ::fdatasync(fd_) != 0) {
         throw journalWriteFailure(errno);
     }

@@ -20,6 +20,7 @@
 
 #include "journal/folder_lock.h"
 #include "journal/journal_records.h"
+#include "journal/journal_store.h"
 #include "journal/journal_syncer.h"
 
 namespace korvane {
@@ -52,7 +53,8 @@ public:
     // not end within kFolderLockWait; journalWriteFailure when the lock cannot be made.
     explicit RunJournal(FolderHandle& folder, SyncEach sync = SyncEach::stretch);
     // A journal that `syncer` keeps synced: no step waits for a sync. The syncer outlives it.
-    RunJournal(FolderHandle& folder, JournalSyncer& syncer);
+    // `place`, where given, is journalPlaceOf the folder's path, found already.
+    RunJournal(FolderHandle& folder, JournalSyncer& syncer, std::optional<JournalPlace> place = std::nullopt);
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -143,8 +145,9 @@ private:
     FolderHandle& folder_;
     SyncEach sync_;
     JournalSyncer* syncer_ = nullptr;
-    std::string journalPath_;  // journalPathFor the folder, found once as the journal is made
-    FolderLock lock_;          // held from the journal's making to its end
+    JournalPlace place_;    // the folder's key and journal, found once as the journal is made
+    FolderLock lock_;       // held from the journal's making to its end
+    bool keptLeft_ = true;  // the last journal's side file may be there (see recoverLastRun)
     std::optional<RunJournalContents> killed_;  // the journal of a run killed here, to go on with
 
     // Guards what follows and every write to the journal: the steps' own thread and the

@@ -112,22 +112,27 @@ void clearMovedAside(int folderFd, const JournalStep& step, bool byContent, std:
 
 // The last journal that a run kept aside (keptPathFor) and did not put back, killed: put back in
 // place of the killed run's own when that one changed nothing, else removed. True when put back.
-bool putBackKept(int folderFd, const std::string& folder, const std::optional<RunJournalContents>& journal) {
-    const std::string path = journalPathFor(folder);
+// `keptLeft` says whether the side file may still be there.
+bool putBackKept(int folderFd, const JournalPlace& place, const std::optional<RunJournalContents>& journal,
+                 bool& keptLeft) {
+    const std::string& path = place.path;
     const std::string kept = keptPathFor(path);
     struct stat keptStatus {};
     if (::lstat(kept.c_str(), &keptStatus) != 0) {
+        keptLeft = errno != ENOENT;
         return false;
     }
+    keptLeft = true;
     if (journal && mayHaveChanged(folderFd, *journal)) {
-        ::unlink(kept.c_str());
+        keptLeft = ::unlink(kept.c_str()) != 0;
         return false;
     }
     if (::rename(kept.c_str(), path.c_str()) != 0) {
         return false;
     }
+    keptLeft = false;
     try {
-        readRunJournal(folder);
+        readRunJournal(place);
     } catch (const Failure&) {
         ::unlink(path.c_str());  // not a journal this program can use: no better than none
         return false;
@@ -191,14 +196,23 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal) {
 }
 
 std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string& folder) {
-    const std::string path = journalPathFor(folder);
+    return recoverLastRun(folderFd, journalPlaceOf(folder));
+}
+
+std::optional<RunJournalContents> recoverLastRun(int folderFd, const JournalPlace& place, bool* keptLeft) {
+    const std::string& path = place.path;
     const std::string kept = keptPathFor(path);
+    bool left = true;
     removeOwnTemporaries(path);
     std::optional<RunJournalContents> journal;
     try {
-        journal = readRunJournal(folder);
+        journal = readRunJournal(place);
     } catch (const Failure&) {
-        ::unlink(kept.c_str());  // the journal in place is the last one, as it always was
+        // The journal in place is the last one, as it always was.
+        left = ::unlink(kept.c_str()) != 0 && errno != ENOENT;
+        if (keptLeft != nullptr) {
+            *keptLeft = left;
+        }
         return std::nullopt;
     }
     if (journal) {
@@ -224,12 +238,16 @@ std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string
             }
         }
     }
-    if (putBackKept(folderFd, folder, journal) || !journal || journal->ended) {
+    const bool putBack = putBackKept(folderFd, place, journal, left);
+    if (keptLeft != nullptr) {
+        *keptLeft = left;
+    }
+    if (putBack || !journal || journal->ended) {
         return std::nullopt;
     }
     // A killed run's journal, which the next run goes on with: read again, as it is now.
     try {
-        return readRunJournal(folder);
+        return readRunJournal(place);
     } catch (const Failure&) {
         return std::nullopt;
     }
@@ -237,12 +255,13 @@ std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string
 
 void clearLeftovers(const std::string& folder) {
     try {
-        const FolderLock lock(journalPathFor(folder), std::chrono::milliseconds(0));
+        const JournalPlace place = journalPlaceOf(folder);
+        const FolderLock lock(place.path, std::chrono::milliseconds(0));
         const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folderFd < 0) {
             return;
         }
-        recoverLastRun(folderFd, folder);
+        recoverLastRun(folderFd, place);
         ::close(folderFd);
     } catch (const Failure&) {
         // A run or an undo works in the folder: it is theirs to do.
@@ -250,13 +269,13 @@ void clearLeftovers(const std::string& folder) {
 }
 
 bool putBackKeptJournal(const std::string& folder) {
-    const std::string path = journalPathFor(folder);
+    const JournalPlace place = journalPlaceOf(folder);
     struct stat status {};
-    if (::lstat(keptPathFor(path).c_str(), &status) != 0) {
+    if (::lstat(keptPathFor(place.path).c_str(), &status) != 0) {
         return false;  // the common case: one look
     }
     try {
-        const FolderLock lock(path, std::chrono::milliseconds(0));
+        const FolderLock lock(place.path, std::chrono::milliseconds(0));
         const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folderFd < 0) {
             return false;
@@ -264,11 +283,12 @@ bool putBackKeptJournal(const std::string& folder) {
         std::optional<RunJournalContents> journal;
         bool usable = true;
         try {
-            journal = readRunJournal(folder);
+            journal = readRunJournal(place);
         } catch (const Failure&) {
             usable = false;
         }
-        const bool putBack = usable && putBackKept(folderFd, folder, journal);
+        bool keptLeft = true;
+        const bool putBack = usable && putBackKept(folderFd, place, journal, keptLeft);
         ::close(folderFd);
         return putBack;
     } catch (const Failure&) {

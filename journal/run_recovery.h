@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "journal/journal_records.h"
+#include "journal/journal_store.h"
 
 namespace korvane {
 
@@ -39,6 +40,11 @@ bool mayHaveChanged(int folderFd, const RunJournalContents& journal);
 // journal of a run that was killed after it changed something (no E record), for the new run to
 // go on with, so that Undo takes back both as one run; else none.
 std::optional<RunJournalContents> recoverLastRun(int folderFd, const std::string& folder);
+// The same for the folder whose key and journal are `place` (journalPlaceOf the folder). Where
+// `keptLeft` is given it tells whether the last journal's side file (keptPathFor) may still be
+// there afterwards: false only where it was seen to be absent, or was put back or removed.
+std::optional<RunJournalContents> recoverLastRun(int folderFd, const JournalPlace& place,
+                                                 bool* keptLeft = nullptr);
 
 // For Undo about to plan in `folder`: recoverLastRun, while no run or undo holds the folder's
 // lock (else nothing), so that a trace an undo killed after its last step left (a copy moved

@@ -65,9 +65,11 @@ struct TreeRun::Folder {
 
     // The run in the open folder `fd` (taken over), journaled unless --no-journal; `sweep` as
     // FolderHandle takes it.
-    void open(int fd, JournalSyncer* syncer, FolderHandle::Sweep sweep = FolderHandle::Sweep::now) {
+    // `place` is journalPlaceOf(path) where the caller found it, else null.
+    void open(int fd, JournalSyncer* syncer, FolderHandle::Sweep sweep = FolderHandle::Sweep::now,
+              const JournalPlace* place = nullptr) {
         run.emplace(std::make_unique<FolderHandle>(path, fd, sweep),
-                    RunJournaling{syncer != nullptr, syncer});
+                    RunJournaling{syncer != nullptr, syncer, place});
         lookFd = run->folder().fd();
     }
     // The folder looked at only (a dry run), through `fd` (taken over).
@@ -181,12 +183,18 @@ void TreeRun::treatFolder(const std::string& path) {
 // Tells the tree's record that the run in `path` starts or has ended. A record that cannot be
 // written is said, and the run goes on without it: each folder's journal still takes its own
 // run back.
-void TreeRun::recordFolder(bool starting, const std::string& path) {
+void TreeRun::recordFolder(bool starting, const std::string& path, const std::string* journal) {
     if (!record_) {
         return;
     }
     try {
-        starting ? record_->starting(path) : record_->ended(path);
+        if (!starting) {
+            record_->ended(path);
+        } else if (journal != nullptr) {
+            record_->starting(path, *journal);
+        } else {
+            record_->starting(path);
+        }
     } catch (const Failure& failure) {
         record_.reset();
         failed(journalFolder(), failure);
@@ -272,8 +280,14 @@ void TreeRun::treatFolder(int parentFd, const std::string& name, const std::stri
             if (fd < 0) {
                 throw Failure::fromErrno(errno);
             }
-            recordFolder(true, path);
-            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing);  // swept by the listing
+            // The folder's journal is found once, for the tree's record and the run's journal.
+            std::optional<JournalPlace> place;
+            if (syncer_ != nullptr) {
+                place = journalPlaceOf(path);
+            }
+            recordFolder(true, path, place ? &place->path : nullptr);
+            folder.open(fd, syncer_.get(), FolderHandle::Sweep::byListing,  // swept by the listing
+                        place ? &*place : nullptr);
         }
         if (!listedAt || !unchangedSince(folderFd.fd, *listedAt)) {
             listing = readFolder();

@@ -72,7 +72,8 @@ private:
     // With --recursive, the record that ties the folders of one folder PATH's run together,
     // for --undo -r (batch/tree_record.h).
     std::unique_ptr<TreeRecordWriter> record_;
-    void recordFolder(bool starting, const std::string& path);
+    // `journal`, where given, is journalPathFor(path), found already.
+    void recordFolder(bool starting, const std::string& path, const std::string* journal = nullptr);
     // The last folder listed for a file PATH, its files by name, and a name read alone.
     std::string listedFolder_;
     std::unique_ptr<FolderListing> listed_;

@@ -506,6 +506,37 @@ INSTANTIATE_TEST_SUITE_P(
         KeptJournalCase{"changedOneAfterARun_cannotSwap_syncer", true, true, true, false, true}),
     [](const ::testing::TestParamInfo<KeptJournalCase>& info) { return std::string(info.param.name); });
 
+// The last journal aside, as a run killed between its two renames leaves it, that the next run
+// cannot put back (its rename refused): that run finds it still there as it puts its own journal
+// in place, and removes it, as it would any other side file.
+TEST_F(RunJournalTest, aSideFileTheNextRunCouldNotPutBack_isGoneOnceThatRunChangesAFile) {
+#ifndef SYS_rename
+    GTEST_SKIP() << "no rename system call here";
+#else
+    {
+        FolderHandle handle(folder_.path());
+        RunJournal journal(handle);
+        journal.renameFile("Жук.txt", "Zhuk.txt");
+    }
+    const std::string side = keptPathFor(journalPath());
+    fs::rename(journalPath(), side);
+    const testing::RefusedOutcome outcome = testing::runWithCallRefused(SYS_rename, EIO, [&] {
+        FolderHandle handle(folder_.path());
+        RunJournal journal(handle);
+        journal.renameFile("Мышь.doc", "Mysh2.doc");
+    });
+    if (!outcome.ran) {
+        GTEST_SKIP() << outcome.why;
+    }
+    ASSERT_EQ(outcome.failure, 0);
+    EXPECT_EQ(journalFolderEntries(), std::vector{journalPath()}) << "no side file left";
+    const std::optional<RunJournalContents> journal = readRunJournal(folder_.path());
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->steps.size(), 1u);
+    EXPECT_EQ(journal->steps[0].newName, "Mysh2.doc");
+#endif
+}
+
 TEST_F(RunJournalTest, journalsKeptByOneSyncer_areWholeWhenItEnds_andReplaceTheLastOnes) {
     runOnce();  // a journal for the first run to replace
     TempFolder second;

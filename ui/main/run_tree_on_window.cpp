@@ -9,6 +9,7 @@
 #include "batch/folder_run.h"
 #include "batch/tree_candidates.h"
 #include "batch/tree_record.h"
+#include "journal/journal_store.h"
 #include "journal/journal_syncer.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/progress_on_window.h"
@@ -65,9 +66,10 @@ void RunTreeOnWindow(frmMain& window) {
             }
             runFolder = folder;
             plannedUpTo = 0;
-            record->starting(folder->path);
+            const JournalPlace place = journalPlaceOf(folder->path);
+            record->starting(folder->path, place.path);
             run = std::make_unique<FolderRun>(openListedFolder(folder->path, folder->identity),
-                                              RunJournaling{true, &*syncer});
+                                              RunJournaling{true, &*syncer, &place});
         }
         return *run;
     };
