@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "core/failure.h"
 #include "fs/no_replace.h"
@@ -141,6 +142,49 @@ bool putBackKept(int folderFd, const JournalPlace& place, const std::optional<Ru
     return true;
 }
 
+// Whether the journal at `path` leaves the recovery nothing to do, told from its bytes alone: there
+// is none, or it is a run's that ended (an E record) and holds no record of a trace (L, R, UL, UR,
+// A) to clear. Such a journal is neither cleared nor gone on with, whether it can be trusted or
+// not, so it is not parsed. False where in doubt (it cannot be read, or holds a line that is cut
+// off or not a record): the journal is then read as usual.
+bool needsNoRecovery(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR;
+    }
+    std::string text;
+    struct stat status {};
+    bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (read) {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t have = 0;
+        ssize_t got = 0;
+        while (have < text.size() && ((got = ::read(fd, text.data() + have, text.size() - have)) > 0 ||
+                                      (got < 0 && errno == EINTR))) {
+            have += static_cast<std::size_t>(got > 0 ? got : 0);
+        }
+        read = got >= 0 && have == text.size();
+    }
+    ::close(fd);
+    if (!read || text.empty() || text.back() != '\n' || !text.starts_with(kJournalMagic)) {
+        return false;
+    }
+    bool ended = false;
+    const std::string_view all(text);
+    for (std::size_t at = all.find('\n') + 1; at < all.size();) {
+        const std::size_t end = all.find('\n', at);
+        const std::string_view line = all.substr(at, end - at);
+        at = end + 1;
+        const std::string_view kind = line.substr(0, line.find(' '));
+        if (kind == "L" || kind == "R" || kind == "UL" || kind == "UR" || kind == "A" ||
+            kind.size() == line.size()) {
+            return false;
+        }
+        ended = ended || kind == "E";
+    }
+    return ended;
+}
+
 }  // namespace
 
 std::vector<int> clearTraces(int folderFd, const RunJournalContents& journal) {
@@ -204,6 +248,14 @@ std::optional<RunJournalContents> recoverLastRun(int folderFd, const JournalPlac
     const std::string kept = keptPathFor(path);
     bool left = true;
     removeOwnTemporaries(path);
+    // The common case, a folder with no journal yet or one of a run that ended cleanly, in two looks.
+    struct stat keptStatus {};
+    if (::lstat(kept.c_str(), &keptStatus) != 0 && errno == ENOENT && needsNoRecovery(path)) {
+        if (keptLeft != nullptr) {
+            *keptLeft = false;
+        }
+        return std::nullopt;
+    }
     std::optional<RunJournalContents> journal;
     try {
         journal = readRunJournal(place);

@@ -186,6 +186,29 @@ TEST_F(InterruptedRunTest, anUndoKilledAfterItsReservation_isTakenBackWholeByThe
     EXPECT_EQ(contentOf(image_->file("Файл256.dat")), std::string(3000, 'x'));
 }
 
+// The same reservation, left in a journal that its run ended, is cleared by the next run in the
+// folder as it starts, before it lists the folder: the empty file is not taken for the user's.
+TEST_F(InterruptedRunTest, anUndoKilledAfterItsReservation_leavesNoEmptyFileOnceTheFolderIsRunAgain) {
+    if (!mount(FuseFileSystem::exfat, {{"Файл256.dat", std::string(3000, 'x')}})) {
+        GTEST_SKIP() << why_;
+    }
+    rename(root(), "Файл256.dat", "Fayl256.dat");
+    const KillOutcome outcome =
+        testing::runAndKillAtCall([&] { undo(root()); }, callOn(SYS_renameat, "Fayl256.dat"));
+    KILLED_OR_SKIP(outcome);
+    ASSERT_THAT(entries(), ElementsAre("Fayl256.dat", "Файл256.dat"));
+
+    {
+        FolderHandle handle(root());
+        const RunJournal journal(handle);
+        EXPECT_THAT(entries(), ElementsAre("Fayl256.dat")) << "no empty file left";
+    }
+    const UndoResult result = undo(root());
+    EXPECT_TRUE(result.notChangedBack.empty()) << notChangedBackMessage(result.notChangedBack);
+    EXPECT_THAT(entries(), ElementsAre("Файл256.dat"));
+    EXPECT_EQ(contentOf(image_->file("Файл256.dat")), std::string(3000, 'x'));
+}
+
 // Another program that writes into the reservation as soon as it appears keeps what it wrote:
 // the rename is not made over it, the step fails saying so, and both files stay.
 TEST_F(InterruptedRunTest, aReservationAnotherProgramWroteTo_isNotRenamedOver) {
