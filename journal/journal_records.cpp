@@ -34,14 +34,14 @@ std::string hex(std::string_view bytes) {
 }
 
 // The value of each lower-case hex digit, and -1 for every other byte.
-constexpr std::array<signed char, 256> kHexValues = [] {
-    std::array<signed char, 256> values{};
+constexpr std::array<int, 256> kHexValues = [] {
+    std::array<int, 256> values{};
     values.fill(-1);
-    for (int d = 0; d < 10; ++d) {
-        values[static_cast<std::size_t>('0' + d)] = static_cast<signed char>(d);
+    for (char c = '0'; c <= '9'; ++c) {
+        values[static_cast<unsigned char>(c)] = c - '0';
     }
-    for (int d = 0; d < 6; ++d) {
-        values[static_cast<std::size_t>('a' + d)] = static_cast<signed char>(10 + d);
+    for (char c = 'a'; c <= 'f'; ++c) {
+        values[static_cast<unsigned char>(c)] = c - 'a' + 10;
     }
     return values;
 }();
