@@ -52,14 +52,20 @@ void treat(int parent, const char* name, bool recursive, const korvane::LetterTa
             files.emplace_back(entry->d_name);
         }
     }
-    std::vector<std::pair<const std::string*, std::string>> steps;
+    std::vector<std::pair<const std::string*, std::string>> steps;  // -j: renamed after the journal
     std::string records;
     for (const std::string& file : files) {
         std::string latin = korvane::ToTransUtf8(file, letters);
         if (latin == file) {
             continue;
         }
-        if (state >= 0) {
+        if (state < 0) {
+            if (renameat2(fd, file.c_str(), fd, latin.c_str(), RENAME_NOREPLACE) != 0) {
+                ++failures;
+            }
+            continue;
+        }
+        {
             struct stat status {};
             if (fstatat(fd, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 ++failures;
