@@ -242,6 +242,18 @@ RunJournalContents parse(std::string_view text, const std::string& key) {
 
 }  // namespace
 
+int readOpenFile(int fd, std::size_t size, std::string& text) {
+    text.resize(size);
+    std::size_t have = 0;
+    ssize_t got = 0;
+    while (have < size &&
+           ((got = ::read(fd, text.data() + have, size - have)) > 0 || (got < 0 && errno == EINTR))) {
+        have += static_cast<std::size_t>(got > 0 ? got : 0);
+    }
+    text.resize(have);
+    return got < 0 ? errno : 0;
+}
+
 std::optional<RunJournalContents> readRunJournal(const std::string& folder) {
     return readRunJournal(journalPlaceOf(folder));
 }
@@ -268,16 +280,8 @@ std::optional<RunJournalContents> readRunJournal(const JournalPlace& place) {
     const bool statted = ::fstat(fd, &status) == 0;
     const int statError = errno;
     if (statted && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
-        text.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t have = 0;
-        ssize_t got = 0;
-        while (have < text.size() && ((got = ::read(fd, text.data() + have, text.size() - have)) > 0 ||
-                                      (got < 0 && errno == EINTR))) {
-            have += static_cast<std::size_t>(got > 0 ? got : 0);
-        }
-        text.resize(have);  // a journal cut short while it was read is seen as one
-        if (got < 0) {
-            const int error = errno;
+        // A journal cut short while it was read is seen as one.
+        if (const int error = readOpenFile(fd, static_cast<std::size_t>(status.st_size), text)) {
             ::close(fd);
             throw Failure::fromErrno(error);
         }

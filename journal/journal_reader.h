@@ -17,6 +17,10 @@ namespace korvane {
 // must be the one of the same device and inode, or, after a remount (another device number;
 // where inode numbers do not hold, another inode too), one that still holds names the run
 // left or started from.
+// Reads `size` bytes of the open file `fd` into `text`, fewer where the file ends sooner: the
+// errno of a read that failed, else 0.
+int readOpenFile(int fd, std::size_t size, std::string& text);
+
 std::optional<RunJournalContents> readRunJournal(const std::string& folder);
 // The same, for the folder whose key and journal are `place` (journalPlaceOf the folder).
 std::optional<RunJournalContents> readRunJournal(const JournalPlace& place);

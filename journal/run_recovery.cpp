@@ -156,14 +156,8 @@ bool needsNoRecovery(const std::string& path) {
     struct stat status {};
     bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     if (read) {
-        text.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t have = 0;
-        ssize_t got = 0;
-        while (have < text.size() && ((got = ::read(fd, text.data() + have, text.size() - have)) > 0 ||
-                                      (got < 0 && errno == EINTR))) {
-            have += static_cast<std::size_t>(got > 0 ? got : 0);
-        }
-        read = got >= 0 && have == text.size();
+        const auto size = static_cast<std::size_t>(status.st_size);
+        read = readOpenFile(fd, size, text) == 0 && text.size() == size;
     }
     ::close(fd);
     if (!read || text.empty() || text.back() != '\n' || !text.starts_with(kJournalMagic)) {
